@@ -1,0 +1,57 @@
+// The one object that owns all program state, so each run (and each test) starts clean.
+#pragma once
+
+#include <memory>
+
+#include "charges/charges_types.h"
+#include "config/config_types.h"
+#include "platform/bios.h"
+#include "platform/clock.h"
+#include "platform/console_kit.h"
+#include "platform/dos_console.h"
+#include "platform/keys.h"
+#include "platform/text_file.h"
+
+namespace mibo {
+
+// The buffer every screen text is formatted into before PrintAt prints it.
+struct OutputLine {
+  static constexpr std::size_t kCapacity = 256;
+  char text[kCapacity] = {};
+};
+
+// Which report the lower window shows and which graph the graph window shows.
+struct ViewState {
+  std::int16_t periodOffset = 0;  // 0 current period, -1 the one before, ...
+  std::int16_t viewMode = 0;      // 0-6
+  std::int16_t detailNet = 0;     // 0-based
+  std::int16_t shownGraphNet = 0;  // 0 period graph, n net n (1-based)
+};
+
+struct Context {
+  // Platform: the planes and the kit over them, keys, clock, BIOS and console.
+  Screen screen;
+  PlaneKit kit{screen};
+  KeySource* keys = nullptr;
+  Clock* clock = nullptr;
+  Bios bios;
+  DosConsole console;
+
+  // Shared buffers.
+  LineBuffer line;
+  OutputLine out;
+
+  // Start-up results.
+  Options options;
+  SearchList search;
+  bool extensionSuspended = false;
+  bool textModeChanged = false;
+
+  // Configuration, calendar, totals and view.
+  Configuration config;
+  Calendar calendar;
+  Totals totals;
+  ViewState view;
+};
+
+}  // namespace mibo

@@ -1,0 +1,53 @@
+// Calendar, log reading, time bands, net fees, adjustments and period loading.
+#pragma once
+
+#include <cstdint>
+
+#include "app/context.h"
+
+namespace mibo {
+
+// Month lengths 1-12, February 28; index 0 holds 0.
+extern const std::int16_t DaysInMonth[13];
+constexpr std::int16_t daysInMonth(int month) {
+  constexpr std::int16_t table[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month >= 0 && month <= 12 ? table[month] : 0;
+}
+// Leap year of a two-digit year.
+bool isLeapYear2(int year);
+
+// Calendar and periods.
+void readToday(Context& ctx);
+void setMainPeriodFromDate(Context& ctx, int year, int month, int day, int p);
+void stepShownPeriod(Context& ctx, int delta);
+void completeMainPeriodEnd(Context& ctx, int p);
+void computeNetPeriods(Context& ctx, int offset);
+bool isInPeriod(const Context& ctx, int year, int month, int day, int p, int slot);
+int dayIndexInPeriod(const Context& ctx, int month, int day, int p, int slot);
+std::int32_t computeDayNumber(int year, int month, int day);
+bool isHolidayOrWeekend(int month, int day, std::int32_t dayNumber);
+void splitSeconds(Context& ctx, std::int32_t seconds);
+
+// Log reader.
+void readProgramLog(Context& ctx);
+// Parses ctx.line with the current program's layout; false rejects the line.
+bool parseLogLine(const Context& ctx, CallRecord& record);
+
+// Time bands.
+void classifyCallBands(Context& ctx, const CallRecord& call);
+std::int32_t bandTotal(const Context& ctx, TimeBand band);
+
+// Net fees.
+void billCallToNets(Context& ctx, const CallRecord& call, int keyLength);
+void mergeNetsWithEqualTitle(Context& ctx);
+void applyBaseFeeAndCap(Context& ctx);
+
+// Adjustment file.
+void readAdjustmentFile(Context& ctx);
+void applyAdjustmentLine(Context& ctx);
+
+// Period loading.
+void loadPeriod(Context& ctx);
+void accumulateCall(Context& ctx, const CallRecord& call);
+
+}  // namespace mibo

@@ -1,0 +1,84 @@
+// Periods, call records and every total a period loading builds; the screens only
+// read these.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace mibo {
+
+struct AggregationPeriod {
+  std::int16_t startYear = 0;  // two digits
+  std::int16_t startMonth = 0;
+  std::int16_t startDay = 0;
+  std::int16_t endYear = 0;
+  std::int16_t endMonth = 0;
+  std::int16_t endDay = 0;
+};
+
+constexpr int kPeriodSlots = 11;  // slot 0 main, slot n + 1 net n
+constexpr int kDaySlots = 40;
+constexpr int kCallNames = 100;
+
+// Today, the anchor of the shown main period and the 2 x 11 period table.
+struct Calendar {
+  std::int16_t todayYear = 0;  // two digits
+  std::int16_t todayMonth = 0;
+  std::int16_t todayDay = 0;
+  std::int16_t anchorYear = 0;
+  std::int16_t anchorMonth = 0;
+  // [p][slot]: p 0 the shown period, 1 the one before.
+  std::array<std::array<AggregationPeriod, kPeriodSlots>, 2> periodTable{};
+  // Results of splitSeconds.
+  std::int32_t splitHours = 0;
+  std::int16_t splitMinutes = 0;
+  std::int16_t splitSeconds = 0;
+};
+
+struct CallRecord {
+  std::int16_t year = 0;
+  std::int16_t month = 0;  // 13 when a month name was not recognised
+  std::int16_t day = 0;
+  std::int32_t startSeconds = 0;
+  std::int32_t durationSeconds = 0;
+  std::int32_t charge = 0;
+  std::string destinationName;  // at most 35 bytes
+  std::int32_t dayNumber = 0;   // 32 bits: counted from 1980 it passes 32767 in 2069
+};
+
+enum class TimeBand { Noon = 0, Night = 1, NightJaws = 2, Midnight = 3 };
+
+// Every total of the shown main period (p = 0) and the one before (p = 1).
+struct Totals {
+  std::int32_t logGrandTotal = 0;
+  std::array<std::array<std::int32_t, 10>, 2> softwareCharge{};   // [p][sw]
+  std::array<std::array<std::int32_t, 10>, 2> softwareSeconds{};  // [p][sw]
+  std::array<std::int32_t, 2> periodTelCharge{};
+  std::array<std::int32_t, 2> periodSeconds{};
+  // [d][p]; held in 32 bits so a long day online does not wrap.
+  std::array<std::array<std::int32_t, 2>, kDaySlots> dayCharge{};
+  std::array<std::array<std::int32_t, 2>, kDaySlots> daySeconds{};
+  std::int32_t nightCharge = 0;
+  std::int32_t midnightChargeRaw = 0;
+  std::int32_t midnightCharge = 0;
+  std::int32_t teleJawsCharge = 0;
+  std::array<std::string, kCallNames> callNameTable{};
+  std::array<std::int32_t, kCallNames> callNameCharge{};
+  int callNameCount = 0;
+  int currentSoftware = 0;
+
+  // Net totals, n = net index.
+  std::array<std::array<std::int32_t, 10>, 2> netFee{};                             // [p][n]
+  std::array<std::array<std::array<std::int32_t, 10>, 6>, 2> netRuleMinutes{};      // [p][r][n]
+  std::array<std::array<std::array<std::int32_t, 10>, kDaySlots>, 2> netDayMinutes{};  // [p][d][n]
+  std::array<std::array<std::array<std::int32_t, 10>, kDaySlots>, 2> netDayFee{};      // [p][d][n]
+  std::array<std::int16_t, 10> netMerged{};
+  std::array<std::int32_t, 10> netExtraInfoFee{};
+  std::array<std::int32_t, 10> netSpecialDiscount{};
+
+  // Where the adjustment file was found: -1 bare name, 0-10 search entry, 11 nowhere.
+  int adjustmentDirIndex = 11;
+};
+
+}  // namespace mibo

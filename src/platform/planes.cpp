@@ -1,0 +1,66 @@
+// Cell and pixel access for the two display planes.
+#include "platform/planes.h"
+
+#include <stdexcept>
+
+namespace mibo {
+
+namespace {
+// Index of a 1-based cell; throws on a position outside the grid.
+std::size_t cellIndex(int column, int row) {
+  if (column < 1 || column > kTextColumns || row < 1 || row > kTextRows) {
+    throw std::out_of_range("text cell outside the screen");
+  }
+  return static_cast<std::size_t>((row - 1) * kTextColumns + (column - 1));
+}
+}  // namespace
+
+TextCell& TextPlane::at(int column, int row) { return cells[cellIndex(column, row)]; }
+
+const TextCell& TextPlane::at(int column, int row) const {
+  return cells[cellIndex(column, row)];
+}
+
+void TextPlane::clear(std::uint8_t colour) {
+  for (auto& cell : cells) cell = TextCell{0x20, colour};
+}
+
+std::string TextPlane::bytes(int row, int first, int last) const {
+  std::string result;
+  for (int column = first; column <= last; ++column) {
+    result.push_back(static_cast<char>(at(column, row).byte));
+  }
+  return result;
+}
+
+std::uint8_t GraphicPlane::get(int x, int y) const {
+  if (x < 0 || x >= kGraphicWidth || y < 0 || y >= kGraphicHeight) return 0;
+  return pixels[static_cast<std::size_t>(y * kGraphicWidth + x)];
+}
+
+void GraphicPlane::set(int x, int y, std::uint8_t index) {
+  if (x < 0 || x >= kGraphicWidth || y < 0 || y >= kGraphicHeight) return;
+  pixels[static_cast<std::size_t>(y * kGraphicWidth + x)] = index & 0x0F;
+}
+
+std::array<Rgb4, 16> GraphicPlane::defaultPalette() {
+  // Entries 0-7 full colours in the kit's order, 8 grey, 9-15 the same lighter.
+  std::array<Rgb4, 16> p{};
+  for (int i = 0; i < 8; ++i) {
+    const std::uint8_t on = 15;
+    const std::uint8_t blue = (i & 1) ? on : 0;
+    const std::uint8_t red = (i & 2) ? on : 0;
+    const std::uint8_t green = (i & 4) ? on : 0;
+    p[static_cast<std::size_t>(i)] = Rgb4{red, green, blue};
+  }
+  p[8] = Rgb4{7, 7, 7};
+  for (int i = 9; i < 16; ++i) {
+    const std::uint8_t blue = (i & 1) ? 15 : 0;
+    const std::uint8_t red = (i & 2) ? 15 : 0;
+    const std::uint8_t green = (i & 4) ? 15 : 0;
+    p[static_cast<std::size_t>(i)] = Rgb4{red, green, blue};
+  }
+  return p;
+}
+
+}  // namespace mibo

@@ -1,0 +1,72 @@
+// Text files as MS-DOS text mode saw them: CR LF to LF, at most 255 bytes a read,
+// Ctrl-Z ends the file; and the appender that adds one whole, durable line.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace mibo {
+
+// The buffer every line of every text file is read into; parsers address it by 0-based
+// column. `text` is zero-terminated after `length` bytes; the line feed is kept.
+struct LineBuffer {
+  static constexpr std::size_t kCapacity = 256;
+  char text[kCapacity] = {};
+  std::size_t length = 0;
+
+  // The byte at a 0-based column, or 0 past the end of the line.
+  unsigned char at(std::size_t column) const {
+    return column < length ? static_cast<unsigned char>(text[column]) : 0;
+  }
+  void assign(std::string_view bytes);
+  std::string_view view() const { return {text, length}; }
+};
+
+// Raw bytes of a file; tests implement it to inject faults.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Fills up to size bytes; returns the count, 0 at the end, -1 on a read error.
+  virtual long read(char* buffer, std::size_t size) = 0;
+};
+
+class DosLineReader {
+ public:
+  explicit DosLineReader(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {}
+  // Reads the next line (or the next 255-byte piece) into buf; false at the end of the
+  // file or on a read error. A last line without a line end gets one.
+  bool next(LineBuffer& buf);
+  // True when the stream reported a read error (the caller prints "Read Error").
+  bool readError() const { return error_; }
+
+ private:
+  bool fill();
+  int peekByte();
+  std::unique_ptr<ByteSource> source_;
+  char chunk_[4096];
+  long chunkLength_ = 0;
+  long chunkPos_ = 0;
+  bool eof_ = false;
+  bool error_ = false;
+};
+
+// Opens a file for reading as MS-DOS did: nullptr when it cannot be opened or is a
+// directory.
+std::unique_ptr<DosLineReader> openDosTextFile(const std::string& path);
+
+enum class AppendResult {
+  Ok,
+  CannotOpen,   // missing directory, no permission, a directory in its place
+  Unreadable,   // the existing content could not be examined
+  HiddenByEof,  // a Ctrl-Z followed by other text would hide the line
+  WriteFailed,  // short write or full disk; the file is as it was
+  SyncFailed,   // written but not made durable
+};
+
+// Appends one line (given without its line end) with CR LF, creating the file when
+// missing; see the .cpp for how trailing Ctrl-Z and a missing final line end are mended.
+AppendResult appendDosLine(const std::string& path, std::string_view line);
+
+}  // namespace mibo

@@ -1,0 +1,33 @@
+// What shows the planes to a person, and reads their keys: terminal, window, or none.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/dos_console.h"
+#include "platform/keys.h"
+#include "platform/planes.h"
+
+namespace mibo {
+
+// A presenter draws the screen whenever the program waits for a key or pauses.
+class Presenter : public KeySource {
+ public:
+  // Takes over the terminal or opens the window; false with a message when it cannot.
+  virtual bool start(std::string& error) = 0;
+  // Gives the terminal back exactly as it was (safe to call twice).
+  virtual void stop() = 0;
+};
+
+// Full-screen terminal presenter (ncursesw). Holds console messages while it owns the
+// terminal.
+std::unique_ptr<Presenter> makeTerminalPresenter(const Screen& screen, DosConsole& console);
+// A window showing the composed screen (SDL2).
+std::unique_ptr<Presenter> makeWindowPresenter(const Screen& screen, DosConsole& console);
+
+// The text plane as 25 lines of UTF-8, 80 columns each, as shown.
+std::string textPlaneToUtf8(const Screen& screen);
+// The composed 640x400 screen as a PNG file; false with a message on failure.
+bool writeScreenPng(const Screen& screen, const std::string& path, std::string& error);
+
+}  // namespace mibo

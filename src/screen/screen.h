@@ -1,0 +1,48 @@
+// Text output, windows, key input and every drawing of the main screen.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+
+#include "app/context.h"
+#include "charges/charges_types.h"
+
+namespace mibo {
+
+// Formats printf-style into ctx.out; the format is Shift-JIS (see sjis()).
+void formatOutput(Context& ctx, const char* format, ...);
+// Prints ctx.out at (column, row) in a text colour.
+void PrintAt(Context& ctx, int column, int row, int colour);
+// Shorthand: format, then print.
+void PrintFormatted(Context& ctx, int column, int row, int colour, const char* format, ...);
+void BlankRows(Context& ctx, int column, int firstRow, int lastRow, int width);
+// mode 0 scan code, 1 character code, otherwise the whole KeyCode.
+int ReadKey(Context& ctx, int mode);
+void DrawDivider(Context& ctx, int colour);
+void ClearLowerWindow(Context& ctx, int keepDetail);
+void ClearGraphWindow(Context& ctx);
+
+// Title and basic-data window, summary panel.
+void DrawTitleScreen(Context& ctx);
+struct PeriodDays {
+  std::int16_t periodDays = 0;
+  std::int16_t elapsedDays = 0;
+};
+PeriodDays CountPeriodDays(const Context& ctx, const AggregationPeriod& period, int offset);
+void DrawPeriodValues(Context& ctx);
+void DrawForecastLines(Context& ctx, int offset);
+
+// Reports.
+void DrawNetChargeList(Context& ctx);
+void DrawProgramChargeList(Context& ctx);
+void DrawBestTen(Context& ctx);
+void DrawTelephoneDetail(Context& ctx, int offset);
+void DrawHelp(Context& ctx);
+int SelectPeriod(Context& ctx, int offset);
+void DrawPeriodGraph(Context& ctx, int offset);
+void DrawNetGraph(Context& ctx, int net, int offset);
+int GraphHeight(std::int32_t value, std::int32_t maximum);
+int ChooseDetailNet(Context& ctx, int offset);
+void DrawNetDetail(Context& ctx, int net, int offset);
+
+}  // namespace mibo

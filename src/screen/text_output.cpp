@@ -1,0 +1,76 @@
+// Printing the output line at a position, blanking rows, reading keys, and restoring
+// the parts of the main screen that reports draw over.
+#include <cstdio>
+
+#include "platform/sjis.h"
+#include "screen/screen.h"
+
+namespace mibo {
+
+namespace {
+// printf-style formatting into the output line, always zero-terminated.
+void formatInto(Context& ctx, const char* format, std::va_list args) {
+  std::vsnprintf(ctx.out.text, OutputLine::kCapacity, format, args);
+}
+}  // namespace
+
+void formatOutput(Context& ctx, const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  formatInto(ctx, format, args);
+  va_end(args);
+}
+
+void PrintAt(Context& ctx, int column, int row, int colour) {
+  ctx.kit.SetTextColour(colour);
+  ctx.kit.Locate(row, column);
+  ctx.kit.PutString(ctx.out.text);
+}
+
+void PrintFormatted(Context& ctx, int column, int row, int colour, const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  formatInto(ctx, format, args);
+  va_end(args);
+  PrintAt(ctx, column, row, colour);
+}
+
+void BlankRows(Context& ctx, int column, int firstRow, int lastRow, int width) {
+  if (width < 1) width = 1;
+  if (width > static_cast<int>(OutputLine::kCapacity) - 1) {
+    width = static_cast<int>(OutputLine::kCapacity) - 1;
+  }
+  for (int i = 0; i < width; ++i) ctx.out.text[i] = ' ';
+  ctx.out.text[width] = '\0';
+  for (int row = firstRow; row <= lastRow; ++row) {
+    PrintAt(ctx, column, row, ctx.config.settings.wordColor);
+  }
+}
+
+int ReadKey(Context& ctx, int mode) {
+  const KeyCode key = ctx.keys->readKey();
+  if (mode == 0) return scanOf(key);
+  if (mode == 1) return charOf(key);
+  return key;
+}
+
+void DrawDivider(Context& ctx, int colour) {
+  ctx.kit.SetDrawColour(colour);
+  ctx.kit.FillBox(3, 4, 167, 317, 170);
+}
+
+void ClearLowerWindow(Context& ctx, int keepDetail) {
+  BlankRows(ctx, 1, 11, 24, 40);
+  if (keepDetail != 0) return;
+  DrawDivider(ctx, 8);
+  PrintFormatted(ctx, 18, 2, ctx.config.settings.windowTitleColor, "%s",
+                 sjis("基本").c_str());
+}
+
+void ClearGraphWindow(Context& ctx) {
+  ctx.kit.SetDrawColour(0);
+  ctx.kit.FillBox(3, 330, 16, 635, 383);
+  for (int row : {2, 3, 6, 15, 24}) BlankRows(ctx, 42, row, row, 37);
+}
+
+}  // namespace mibo

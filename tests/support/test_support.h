@@ -1,0 +1,43 @@
+// Helpers shared by the tests: temporary directories, files in Shift-JIS, fixed clocks.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+
+namespace mibo::test {
+
+// A fresh directory under the system's temporary directory, removed on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  // Writes bytes as they are (give Shift-JIS or ASCII) and returns the full path.
+  std::string write(const std::string& name, std::string_view bytes) const;
+  // Writes UTF-8 text converted to Shift-JIS, with CR LF line ends for each '\n'.
+  std::string writeSjis(const std::string& name, std::string_view utf8) const;
+  std::string read(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A clock with a fixed date whose time of day advances one second per reading.
+class FakeClock : public Clock {
+ public:
+  explicit FakeClock(CivilDate today, int secondsOfDay = 0)
+      : today_(today), seconds_(secondsOfDay) {}
+  CivilDate today() override { return today_; }
+  std::string timeOfDay() override;
+  void sleepMilliseconds(int ms) override { millis_ += ms; }
+  CivilDate today_;
+  int seconds_;
+  long millis_ = 0;
+};
+
+}  // namespace mibo::test
