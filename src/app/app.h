@@ -1,11 +1,18 @@
 // The program as a whole: start-up, the main key loop and its views, shutdown.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "app/context.h"
 
 namespace mibo {
 
-// Runs the whole program with its command line; returns the exit status.
+// Runs the whole program with its command line (args[0] the program's path); returns
+// the exit status. Keys and clock preset in ctx (tests) are used instead of a presenter
+// and the system clock. ctx.screenAtEnd holds the screen as it was before shutdown.
+int runProgram(Context& ctx, const std::vector<std::string>& args);
+// main()'s entry: a fresh context and the real presenters.
 int runProgram(int argc, char** argv);
 
 // Draws the start view of the shown period.

@@ -52,6 +52,9 @@ struct Context {
   Calendar calendar;
   Totals totals;
   ViewState view;
+
+  // The screen as it stood when the program ended, before shutdown cleared it.
+  Screen screenAtEnd;
 };
 
 }  // namespace mibo

@@ -1,8 +1,7 @@
-// Scaffolding until start-up and the main loop land; deleted by their authors.
+// Scaffolding until the main loop lands; deleted by its author.
 #include "app/app.h"
 
 namespace mibo {
-int runProgram(int, char**) { return 0; }
 void redrawStartView(Context&, int) {}
 void runMainLoop(Context&) {}
 }  // namespace mibo

@@ -64,4 +64,26 @@ std::string FakeClock::timeOfDay() {
   return text;
 }
 
+ScopedCwd::ScopedCwd(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
+  std::filesystem::current_path(dir);
+}
+
+ScopedCwd::~ScopedCwd() {
+  std::error_code ec;
+  std::filesystem::current_path(old_, ec);
+}
+
+std::string textAt(const Screen& screen, int column, int row, int width) {
+  std::string bytes;
+  for (int c = column; c < column + width && c <= kTextColumns; ++c) {
+    const auto b = screen.text.at(c, row).byte;
+    bytes.push_back(b < 0x20 || b == 0x7F ? '?' : static_cast<char>(b));
+  }
+  return sjisToUtf8(bytes);
+}
+
+std::string rowText(const Screen& screen, int row) { return textAt(screen, 1, row, kTextColumns); }
+
+int columnsOf(std::string_view utf8) { return static_cast<int>(sjis(utf8).size()); }
+
 }  // namespace mibo::test

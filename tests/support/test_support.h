@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/planes.h"
 
 namespace mibo::test {
 
@@ -39,5 +40,23 @@ class FakeClock : public Clock {
   int seconds_;
   long millis_ = 0;
 };
+
+// Changes the working directory for the scope (tests run one at a time per process).
+class ScopedCwd {
+ public:
+  explicit ScopedCwd(const std::filesystem::path& dir);
+  ~ScopedCwd();
+
+ private:
+  std::filesystem::path old_;
+};
+
+// The text of width cells from (column, row), 1-based, converted to UTF-8 as shown
+// (0x5C as a backslash is kept as '\\' here; control bytes as '?').
+std::string textAt(const Screen& screen, int column, int row, int width);
+// A whole row of 80 columns, as textAt.
+std::string rowText(const Screen& screen, int row);
+// Shift-JIS byte count of a UTF-8 text (its width in columns).
+int columnsOf(std::string_view utf8);
 
 }  // namespace mibo::test
