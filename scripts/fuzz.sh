@@ -17,12 +17,13 @@ for t in "${targets[@]}"; do
   work=$(mktemp -d)
   cp -r "fuzz/corpus/$t/." "$work/"
   echo "== fuzz_$t for ${seconds}s"
-  build-fuzz/fuzz/fuzz_"$t" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
-    -artifact_prefix="$work/" "$work" 2>&1 | tail -n 3
-  rc=${PIPESTATUS[0]}
-  if [ "$rc" -ne 0 ]; then
+  if ! build-fuzz/fuzz/fuzz_"$t" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
+    -artifact_prefix="$work/" "$work" >"$work.log" 2>&1; then
+    tail -n 40 "$work.log" >&2
     echo "fuzz_$t found a problem; artifacts in $work" >&2
     exit 1
   fi
+  grep -E "^(Done|#[0-9]+.*DONE)" "$work.log" | tail -n 1 || true
+  rm -f "$work.log"
   rm -rf "$work"
 done
