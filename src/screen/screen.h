@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <string>
 
 #include "app/context.h"
 #include "charges/charges_types.h"
@@ -31,6 +32,13 @@ struct PeriodDays {
 PeriodDays CountPeriodDays(const Context& ctx, const AggregationPeriod& period, int offset);
 void DrawPeriodValues(Context& ctx);
 void DrawForecastLines(Context& ctx, int offset);
+
+// Ratios in tenths of a percent: value x 1000 / base, truncating, 0 for a zero base;
+// worked out in 64 bits and held in 32 so large totals neither wrap nor overflow.
+std::int32_t ratioTenths(std::int64_t value, std::int64_t base);
+// A ratio as "%<integerWidth>d.%1d" shows it, but with a single leading minus sign
+// (-12.5, -0.5) and a field that widens instead of wrapping.
+std::string formatRatio(std::int32_t tenths, int integerWidth);
 
 // Reports.
 void DrawNetChargeList(Context& ctx);

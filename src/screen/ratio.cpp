@@ -1,0 +1,36 @@
+// Ratios of the summary and detail screens: computed wide and shown with the sign and
+// width a reader expects, whatever the totals are.
+#include <cstdio>
+#include <limits>
+
+#include "screen/screen.h"
+
+namespace mibo {
+
+std::int32_t ratioTenths(std::int64_t value, std::int64_t base) {
+  if (base == 0) return 0;
+  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
+  // |value| stays within 32 bits at every call site, so the product cannot overflow.
+  std::int64_t tenths = value * 1000 / base;
+  if (tenths > kMax) tenths = kMax;
+  if (tenths < kMin) tenths = kMin;
+  return static_cast<std::int32_t>(tenths);
+}
+
+std::string formatRatio(std::int32_t tenths, int integerWidth) {
+  const bool negative = tenths < 0;
+  // 64 bits so the magnitude of the smallest 32-bit value is representable.
+  const std::int64_t magnitude = negative ? -static_cast<std::int64_t>(tenths) : tenths;
+  char integerPart[24];
+  std::snprintf(integerPart, sizeof integerPart, "%s%lld", negative ? "-" : "",
+                static_cast<long long>(magnitude / 10));
+  char text[40];
+  if (integerWidth < 0) integerWidth = 0;
+  if (integerWidth > 16) integerWidth = 16;
+  std::snprintf(text, sizeof text, "%*s.%d", integerWidth, integerPart,
+                static_cast<int>(magnitude % 10));
+  return text;
+}
+
+}  // namespace mibo
