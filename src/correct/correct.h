@@ -7,11 +7,12 @@
 
 namespace mibo {
 
-// Calculator-style amount field at (column, row); signedField allows negative amounts.
-// Returns the amount entered, or nullopt-like -> see correct.cpp for ESC handling.
-std::int32_t EnterAmount(Context& ctx, int column, int row, bool signedField, bool* cancelled);
-// The 0-based net chosen for a correction.
+// Calculator-style amount field at (column, row); returns the amount, 0 for ESC or an
+// empty RETURN. With unsignedOnly not 0 the sign keys are ignored.
+std::int32_t EnterAmount(Context& ctx, int column, int row, int unsignedOnly);
+// The 0-based net chosen for a correction; needs at least one net.
 int ChooseCorrectionNet(Context& ctx);
+// The E dialog: one correction entered, confirmed, applied and appended.
 void CorrectionDialog(Context& ctx, int offset);
 
 }  // namespace mibo
