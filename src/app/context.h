@@ -1,7 +1,9 @@
 // The one object that owns all program state, so each run (and each test) starts clean.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "charges/charges_types.h"
 #include "config/config_types.h"
@@ -36,6 +38,8 @@ struct Context {
   Clock* clock = nullptr;
   Bios bios;
   DosConsole console;
+  // Opens a file for reading; unset means openDosTextFile. Tests inject readers here.
+  std::function<std::unique_ptr<DosLineReader>(const std::string&)> openFile;
 
   // Shared buffers.
   LineBuffer line;
