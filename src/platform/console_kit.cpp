@@ -2,15 +2,67 @@
 #include "platform/console_kit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
+#include "platform/sjis.h"
+
 namespace mibo {
+
+namespace {
+
+// True for a byte that may end a double-byte character.
+bool isTrailByte(std::uint8_t b) {
+  return b >= 0x40 && b <= 0xFC && b != 0x7F;
+}
+
+// Coordinates this far out are clipped before stepping, so a wild end point cannot make
+// the line walk billions of dots that all fall off the screen.
+constexpr long kStepLimit = 1L << 16;
+
+// Cuts the segment (x0,y0)-(x1,y1) to a box a little larger than the screen; false when
+// it misses the screen entirely.
+bool clipSegment(double& x0, double& y0, double& x1, double& y1) {
+  const double minX = -1.0;
+  const double maxX = kGraphicWidth;
+  const double minY = -1.0;
+  const double maxY = kGraphicHeight;
+  double t0 = 0.0;
+  double t1 = 1.0;
+  const double dx = x1 - x0;
+  const double dy = y1 - y0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x0 - minX, maxX - x0, y0 - minY, maxY - y0};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0.0) {
+      t0 = std::max(t0, r);
+    } else {
+      t1 = std::min(t1, r);
+    }
+    if (t0 > t1) return false;
+  }
+  const double ox = x0;
+  const double oy = y0;
+  x0 = ox + t0 * dx;
+  y0 = oy + t0 * dy;
+  x1 = ox + t1 * dx;
+  y1 = oy + t1 * dy;
+  return true;
+}
+
+}  // namespace
 
 void PlaneKit::SetScreenMode(int mode) {
   if (mode == 85) {
     screen_.graphics.visible = true;
     return;
   }
+  if (mode != -1) return;
   // Back to plain text use: graphics hidden, default palette, colour 7, cursor shown.
   screen_.graphics.visible = false;
   screen_.graphics.palette = GraphicPlane::defaultPalette();
@@ -20,13 +72,16 @@ void PlaneKit::SetScreenMode(int mode) {
 }
 
 void PlaneKit::ClearScreen(int) {
-  screen_.text.clear(static_cast<std::uint8_t>(textColour_));
+  // Blanks in plain white: a reverse colour left set would cover the graphics.
+  screen_.text.clear(7);
   screen_.graphics.pixels.fill(0);
   screen_.text.cursorColumn = 1;
   screen_.text.cursorRow = 1;
 }
 
-void PlaneKit::SetCursorVisible(int on) { screen_.text.cursorVisible = on != 0; }
+void PlaneKit::SetCursorVisible(int on) {
+  screen_.text.cursorVisible = on != 0;
+}
 
 void PlaneKit::SetPalette(int index, std::int32_t rgb) {
   if (index < 0 || index > 15) return;
@@ -37,9 +92,12 @@ void PlaneKit::SetPalette(int index, std::int32_t rgb) {
       Rgb4{component(0), component(8), component(16)};
 }
 
-void PlaneKit::SetDrawColour(int colour) { drawColour_ = colour & 0x0F; }
+void PlaneKit::SetDrawColour(int colour) {
+  drawColour_ = colour & 0x0F;
+}
 
 void PlaneKit::FillBox(int, int x1, int y1, int x2, int y2) {
+  // The program only ever asks for kind 3 (filled); every kind fills.
   const int left = std::max(0, std::min(x1, x2));
   const int right = std::min(kGraphicWidth - 1, std::max(x1, x2));
   const int top = std::max(0, std::min(y1, y2));
@@ -57,11 +115,25 @@ void PlaneKit::MoveTo(int x, int y) {
 }
 
 void PlaneKit::LineTo(int x, int y) {
-  // Bresenham over the whole segment; set() clips each dot to the screen.
   long x0 = currentX_;
   long y0 = currentY_;
-  const long x1 = x;
-  const long y1 = y;
+  long x1 = x;
+  long y1 = y;
+  currentX_ = x;
+  currentY_ = y;
+  const auto far = [](long v) { return v < -kStepLimit || v > kStepLimit; };
+  if (far(x0) || far(y0) || far(x1) || far(y1)) {
+    double fx0 = static_cast<double>(x0);
+    double fy0 = static_cast<double>(y0);
+    double fx1 = static_cast<double>(x1);
+    double fy1 = static_cast<double>(y1);
+    if (!clipSegment(fx0, fy0, fx1, fy1)) return;
+    x0 = std::lround(fx0);
+    y0 = std::lround(fy0);
+    x1 = std::lround(fx1);
+    y1 = std::lround(fy1);
+  }
+  // Bresenham; set() drops the dots that fall off the screen.
   const long dx = std::labs(x1 - x0);
   const long dy = -std::labs(y1 - y0);
   const long sx = x0 < x1 ? 1 : -1;
@@ -81,15 +153,15 @@ void PlaneKit::LineTo(int x, int y) {
       y0 += sy;
     }
   }
-  currentX_ = x;
-  currentY_ = y;
 }
 
 void PlaneKit::PutPixel(int x, int y) {
   screen_.graphics.set(x, y, static_cast<std::uint8_t>(drawColour_));
 }
 
-void PlaneKit::SetTextColour(int colour) { textColour_ = colour & 0x1F; }
+void PlaneKit::SetTextColour(int colour) {
+  textColour_ = colour & 0x1F;
+}
 
 void PlaneKit::Locate(int row, int column) {
   screen_.text.cursorRow = std::clamp(row, 1, kTextRows);
@@ -101,20 +173,27 @@ void PlaneKit::PutString(const char* text) {
   TextPlane& plane = screen_.text;
   int column = plane.cursorColumn;
   int row = plane.cursorRow;
+  // Where the lead byte of the character being written went (column 0: none pending).
+  int leadColumn = 0;
   for (const char* p = text; *p != '\0'; ++p) {
-    if (row > kTextRows) break;
-    if (*p == '\n') {
+    const auto byte = static_cast<std::uint8_t>(*p);
+    const bool isTrail = leadColumn != 0 && isTrailByte(byte);
+    const bool wrappedLead = isTrail && leadColumn == kTextColumns;
+    leadColumn = 0;
+    if (byte == 0x0A && !isTrail) {
       column = 1;
       ++row;
+      if (row > kTextRows) break;
       continue;
     }
     if (column > kTextColumns) {
       column = 1;
       ++row;
-      if (row > kTextRows) break;
     }
-    plane.at(column, row) =
-        TextCell{static_cast<std::uint8_t>(*p), static_cast<std::uint8_t>(textColour_)};
+    if (row > kTextRows) break;
+    plane.at(column, row) = TextCell{byte, static_cast<std::uint8_t>(textColour_)};
+    if (column == 1) plane.carriedTrail[static_cast<std::size_t>(row - 1)] = wrappedLead;
+    if (!isTrail && isLeadByte(byte)) leadColumn = column;
     ++column;
   }
   // The cursor stays on the screen even after the text ran off its end.

@@ -82,6 +82,11 @@ DisplayRow displayRow(const TextPlane& plane, int row) {
   if (row < 1 || row > kTextRows) return result;
   const auto& table = pairTable();
   int column = 1;
+  if (plane.carriedTrail[static_cast<std::size_t>(row - 1)]) {
+    // The second half of a character cut at column 80 of the row above.
+    result[0] = {CellKind::Blank, U' ', plane.at(1, row).colour};
+    column = 2;
+  }
   while (column <= kTextColumns) {
     const TextCell& cell = plane.at(column, row);
     auto& out = result[static_cast<std::size_t>(column - 1)];

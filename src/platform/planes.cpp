@@ -15,7 +15,9 @@ std::size_t cellIndex(int column, int row) {
 }
 }  // namespace
 
-TextCell& TextPlane::at(int column, int row) { return cells[cellIndex(column, row)]; }
+TextCell& TextPlane::at(int column, int row) {
+  return cells[cellIndex(column, row)];
+}
 
 const TextCell& TextPlane::at(int column, int row) const {
   return cells[cellIndex(column, row)];
@@ -23,6 +25,7 @@ const TextCell& TextPlane::at(int column, int row) const {
 
 void TextPlane::clear(std::uint8_t colour) {
   for (auto& cell : cells) cell = TextCell{0x20, colour};
+  carriedTrail.fill(false);
 }
 
 std::string TextPlane::bytes(int row, int first, int last) const {
@@ -44,22 +47,17 @@ void GraphicPlane::set(int x, int y, std::uint8_t index) {
 }
 
 std::array<Rgb4, 16> GraphicPlane::defaultPalette() {
-  // Entries 0-7 full colours in the kit's order, 8 grey, 9-15 the same lighter.
+  // The PC-98's order (bit 0 blue, bit 1 red, bit 2 green): 0-7 at half strength,
+  // 8 grey, 9-15 the same colours at full strength.
   std::array<Rgb4, 16> p{};
-  for (int i = 0; i < 8; ++i) {
-    const std::uint8_t on = 15;
-    const std::uint8_t blue = (i & 1) ? on : 0;
-    const std::uint8_t red = (i & 2) ? on : 0;
-    const std::uint8_t green = (i & 4) ? on : 0;
-    p[static_cast<std::size_t>(i)] = Rgb4{red, green, blue};
+  for (int i = 0; i < 16; ++i) {
+    const std::uint8_t on = i < 8 ? 7 : 15;
+    const auto part = [i, on](int bit) {
+      return static_cast<std::uint8_t>((i & bit) != 0 ? on : 0);
+    };
+    p[static_cast<std::size_t>(i)] = Rgb4{part(2), part(4), part(1)};
   }
-  p[8] = Rgb4{7, 7, 7};
-  for (int i = 9; i < 16; ++i) {
-    const std::uint8_t blue = (i & 1) ? 15 : 0;
-    const std::uint8_t red = (i & 2) ? 15 : 0;
-    const std::uint8_t green = (i & 4) ? 15 : 0;
-    p[static_cast<std::size_t>(i)] = Rgb4{red, green, blue};
-  }
+  p[8] = Rgb4{4, 4, 4};
   return p;
 }
 

@@ -34,11 +34,14 @@ struct TextPlane {
   int cursorColumn = 1;  // 1-based
   int cursorRow = 1;     // 1-based
   bool cursorVisible = true;
+  // Per row: column 1 holds the trail byte of a double-byte character whose lead byte
+  // the kit wrote at column 80 of the row above. Both halves then show as blanks.
+  std::array<bool, kTextRows> carriedTrail{};
 
   // Cell at 1-based (column, row); both must be in range.
   TextCell& at(int column, int row);
   const TextCell& at(int column, int row) const;
-  // Blanks every cell in the given colour.
+  // Blanks every cell in the given colour (the cursor stays where it is).
   void clear(std::uint8_t colour = 7);
   // The raw bytes of columns first..last (1-based, inclusive) of a row.
   std::string bytes(int row, int first = 1, int last = kTextColumns) const;
