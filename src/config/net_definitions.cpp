@@ -1,0 +1,208 @@
+// Reading the net definition file: "#START" ... "#END" blocks of KEY:value lines with
+// the nets' titles, destination names, fee rules and settings.
+#include <cstddef>
+#include <string_view>
+
+#include "config/config.h"
+#include "config/config_internal.h"
+#include "platform/sjis.h"
+
+namespace mibo {
+
+namespace {
+using config_detail::beginsWith;
+using config_detail::low16;
+using config_detail::textEnd;
+
+// Display width of a title and of each destination name.
+constexpr std::size_t kTextBytes = 39;
+constexpr int kMaxNumberLength = 9;
+constexpr std::int16_t kOpenTier = 32767;
+constexpr int kMaxRuleDigit = 5;
+
+// Column just after the ':' that follows from the given column, or -1 without one.
+int valueStart(const LineBuffer& line, std::size_t from) {
+  const std::size_t end = textEnd(line);
+  for (std::size_t i = from; i < end; ++i) {
+    if (line.text[i] == ':') return static_cast<int>(i + 1);
+  }
+  return -1;
+}
+
+// The number between two columns of the line buffer.
+std::int32_t numberBetween(const LineBuffer& line, std::size_t from, std::size_t to) {
+  if (to <= from) return 0;
+  const std::size_t span = to - from;
+  return readNumberAt(line, static_cast<int>(from),
+                      span > kMaxNumberLength ? kMaxNumberLength : static_cast<int>(span));
+}
+
+// First column in [from, end) holding one of the marks, or end.
+std::size_t findMark(const LineBuffer& line, std::size_t from, std::size_t end,
+                     std::string_view marks) {
+  for (std::size_t i = from; i < end; ++i) {
+    if (marks.find(line.text[i]) != std::string_view::npos) return i;
+  }
+  return end;
+}
+
+// Reads the fee rule whose value starts at column `from`; sets the net's rule kind as
+// the rule's form says.
+void parseFeeRule(const LineBuffer& line, std::size_t from, FeeRule& rule, NetEntry& net) {
+  const std::size_t end = textEnd(line);
+  if (from >= end) {
+    rule = FeeRule{0, 1, -1, -1};
+    return;
+  }
+  std::size_t mark = findMark(line, from, end, "/[");
+  rule.amount = low16(numberBetween(line, from, mark));
+  // Without '/' or '[' the amount is per minute, with no condition.
+  rule.unitMinutes = 1;
+  std::size_t scan = mark;
+  if (mark < end && line.text[mark] == '/') {
+    scan = findMark(line, mark + 1, end, "([");
+    rule.unitMinutes = low16(numberBetween(line, mark + 1, scan));
+  }
+  if (scan < end && line.text[scan] == '(') {
+    // hh:mm-hh:mm up to ')' (or the line end when it is missing).
+    net.ruleKind = 1;
+    const std::size_t close = findMark(line, scan + 1, end, ")");
+    const std::size_t colon1 = findMark(line, scan + 1, close, ":");
+    const std::size_t dash = findMark(line, colon1 < close ? colon1 + 1 : close, close, "-");
+    const std::size_t colon2 = findMark(line, dash < close ? dash + 1 : close, close, ":");
+    const auto minuteOfDay = [&](std::size_t hourFrom, std::size_t colon, std::size_t stop) {
+      const std::int64_t hours = numberBetween(line, hourFrom, colon);
+      const std::int64_t minutes = colon < stop ? numberBetween(line, colon + 1, stop) : 0;
+      return low16(hours * 60 + minutes);
+    };
+    rule.low = minuteOfDay(scan + 1, colon1, dash);
+    rule.high = dash < close ? minuteOfDay(dash + 1, colon2, close) : std::int16_t{0};
+    return;
+  }
+  if (scan < end && line.text[scan] == '[') {
+    // lo-hi up to ']'; an empty hi (or none at all) leaves the tier open.
+    net.ruleKind = 2;
+    const std::size_t close = findMark(line, scan + 1, end, "]");
+    const std::size_t dash = findMark(line, scan + 1, close, "-");
+    rule.low = low16(numberBetween(line, scan + 1, dash));
+    rule.high = dash + 1 < close ? low16(numberBetween(line, dash + 1, close)) : kOpenTier;
+    return;
+  }
+  net.ruleKind = 0;
+  rule.low = -1;
+  rule.high = -1;
+}
+
+// The block being read: its record and the digit of its last FEE line.
+struct Block {
+  NetEntry net;
+  int lastFeeDigit = -1;
+};
+
+// A number value of a key line (empty: 0), or nothing when the line has no ':'.
+bool numberValue(const LineBuffer& line, std::size_t keyLength, std::int16_t& field) {
+  const int start = valueStart(line, keyLength);
+  if (start < 0) return false;
+  field = low16(readNumberAt(line, start, kMaxNumberLength));
+  return true;
+}
+
+// A text value of a key line, cut to its display width at a character boundary.
+void textValue(const LineBuffer& line, std::size_t keyLength, std::string& field) {
+  const int start = valueStart(line, keyLength);
+  if (start < 0) return;
+  const auto from = static_cast<std::size_t>(start);
+  field = cutSjis(std::string_view(line.text + from, textEnd(line) - from), kTextBytes);
+}
+
+// The digit at a column, or -1 when it is none.
+int digitAt(const LineBuffer& line, std::size_t column) {
+  const unsigned char c = line.at(column);
+  return c >= '0' && c <= '9' ? c - '0' : -1;
+}
+
+// One line inside a block; true when it was the block's "#END".
+bool readBlockLine(Context& ctx, Block& block) {
+  const LineBuffer& line = ctx.line;
+  NetEntry& net = block.net;
+  if (beginsWith(line, "TITLE")) {
+    textValue(line, 5, net.title);
+  } else if (beginsWith(line, "FEE") && digitAt(line, 3) >= 0) {
+    const int k = digitAt(line, 3);
+    if (k > kMaxRuleDigit) return false;  // no such rule: the line changes nothing
+    const int start = valueStart(line, 4);
+    if (start < 0) return false;
+    parseFeeRule(line, static_cast<std::size_t>(start), net.rules[static_cast<std::size_t>(k)],
+                 net);
+    block.lastFeeDigit = k;
+  } else if (beginsWith(line, "BASEFEE")) {
+    numberValue(line, 7, net.baseFee);
+  } else if (beginsWith(line, "FEEMIN")) {
+    numberValue(line, 6, net.feeMin);
+  } else if (beginsWith(line, "FEEMAX")) {
+    numberValue(line, 6, net.feeMax);
+  } else if (beginsWith(line, "CHANGESEC")) {
+    numberValue(line, 9, net.changeSec);
+  } else if (beginsWith(line, "C_DAY")) {
+    const int start = valueStart(line, 5);
+    if (start < 0) return false;
+    if (static_cast<std::size_t>(start) >= textEnd(line)) {
+      net.periodStartDay = ctx.config.settings.periodStartDay;
+    } else {
+      net.periodStartDay = low16(readNumberAt(line, start, kMaxNumberLength) + 1);
+    }
+  } else if (beginsWith(line, "FIX")) {
+    numberValue(line, 3, net.fix);
+  } else if (beginsWith(line, "GRAPHMAX")) {
+    const int d = digitAt(line, 8);
+    if (d == 1 || d == 2) numberValue(line, 9, net.graphMax[static_cast<std::size_t>(d - 1)]);
+  } else if (beginsWith(line, "GRAPHTYPE")) {
+    numberValue(line, 9, net.graphType);
+  } else if (beginsWith(line, "TARGET")) {
+    numberValue(line, 6, net.target);
+  } else if (beginsWith(line, "NAME")) {
+    const int d = digitAt(line, 4);
+    if (d >= 1) textValue(line, 5, net.names[static_cast<std::size_t>(d - 1)]);
+  } else if (beginsWith(line, "#END")) {
+    return true;
+  }
+  return false;
+}
+
+// Closes a block: its rule count, and its place in the table while there is room.
+void closeBlock(Context& ctx, Block& block) {
+  block.net.ruleCount = static_cast<std::int16_t>(block.lastFeeDigit + 1);
+  if (ctx.config.netCount >= kMaxNets) return;
+  ctx.config.netTable[static_cast<std::size_t>(ctx.config.netCount)] = std::move(block.net);
+  ++ctx.config.netCount;
+}
+}  // namespace
+
+void readNetDefinitions(Context& ctx) {
+  auto reader = openInSearchList(ctx, ctx.options.netFileName);
+  if (!reader) return;
+  bool inBlock = false;
+  Block block;
+  while (reader->next(ctx.line)) {
+    if (!inBlock) {
+      if (beginsWith(ctx.line, "#START")) {
+        block = Block{};
+        inBlock = true;
+      }
+      continue;
+    }
+    if (readBlockLine(ctx, block)) {
+      closeBlock(ctx, block);
+      inBlock = false;
+    }
+  }
+  if (reader->readError()) {
+    // Only the blocks closed before the error stand.
+    ctx.console.write("Read Error\n");
+    return;
+  }
+  // A block the file ends before its "#END" still counts.
+  if (inBlock) closeBlock(ctx, block);
+}
+
+}  // namespace mibo

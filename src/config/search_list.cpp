@@ -1,0 +1,62 @@
+// The directory search list (the program's directory and the PATH directories) and the
+// search that opens a file by its bare name first and then behind each entry.
+#include "config/config.h"
+
+namespace mibo {
+
+namespace {
+// Only this many PATH elements enter the list.
+constexpr std::size_t kPathEntries = 10;
+
+// Opens one candidate path through the context's hook, or as a DOS text file.
+std::unique_ptr<DosLineReader> openCandidate(Context& ctx, const std::string& path) {
+  if (ctx.openFile) return ctx.openFile(path);
+  return openDosTextFile(path);
+}
+}  // namespace
+
+void buildSearchDirs(Context& ctx, const char* argv0, const char* pathValue) {
+  for (auto& entry : ctx.search.dirs) entry.clear();
+  // Entry 0: the program's path up to and including its last '/'.
+  if (argv0 != nullptr) {
+    const std::string program(argv0);
+    const auto slash = program.rfind('/');
+    if (slash != std::string::npos) ctx.search.dirs[0] = program.substr(0, slash + 1);
+  }
+  if (pathValue == nullptr) return;
+  // Entries 1-10: the PATH elements, each ending in '/'; an empty one is the root.
+  const std::string value(pathValue);
+  std::size_t pos = 0;
+  std::size_t entry = 1;
+  while (pos < value.size() && entry <= kPathEntries) {
+    const auto colon = value.find(':', pos);
+    const std::size_t stop = colon == std::string::npos ? value.size() : colon;
+    std::string element = value.substr(pos, stop - pos);
+    if (element.empty() || element.back() != '/') element += '/';
+    ctx.search.dirs[entry++] = std::move(element);
+    // The separator after an element is skipped; one at the very end adds nothing.
+    pos = colon == std::string::npos ? value.size() : colon + 1;
+  }
+}
+
+std::unique_ptr<DosLineReader> openInSearchList(Context& ctx, const std::string& name,
+                                                int* foundIndex) {
+  if (foundIndex != nullptr) *foundIndex = 11;
+  if (name.empty()) return nullptr;
+  if (auto reader = openCandidate(ctx, name)) {
+    if (foundIndex != nullptr) *foundIndex = -1;
+    return reader;
+  }
+  // An absolute name is that file alone: put behind a directory it would name another.
+  if (name.front() == '/') return nullptr;
+  for (std::size_t i = 0; i < ctx.search.dirs.size(); ++i) {
+    // An empty entry repeats the bare name, as the twelve attempts always did.
+    if (auto reader = openCandidate(ctx, ctx.search.dirs[i] + name)) {
+      if (foundIndex != nullptr) *foundIndex = static_cast<int>(i);
+      return reader;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace mibo
