@@ -1,0 +1,262 @@
+// The main key loop: period steps, the reports of the lower window, the graph switch and
+// the correction, with the view state that says what is on screen.
+#include <cstdint>
+
+#include "app/app.h"
+#include "charges/charges.h"
+#include "config/config.h"
+#include "correct/correct.h"
+#include "screen/screen.h"
+
+namespace mibo {
+
+namespace {
+
+// The earliest offset a step may reach, so the 16-bit offset never wraps.
+constexpr int kEarliestOffset = -32767;
+// Looks at the clock during the pause after a correction; the pause needs at most about
+// 40 of them, the bound only keeps a clock that never moves from hanging the program.
+constexpr int kMaxPauseLooks = 100;
+constexpr int kPauseSleepMs = 50;
+
+// Empties the lower window, and the last row the per-program list reaches with ten
+// programs, which lies below the window and would otherwise stay on screen.
+void clearLower(Context& ctx, int keepDetail) {
+  if (ctx.view.viewMode == 4) BlankRows(ctx, 1, 25, 25, 40);
+  ClearLowerWindow(ctx, keepDetail);
+}
+
+// True for the keys that step back one month and open the period window.
+bool isBackKey(int key) {
+  return key == scan::Minus || key == scan::Bs || key == scan::Left || key == scan::KeypadMinus;
+}
+
+// True for the keys that step forward one month and open the period window.
+bool isForwardKey(int key) {
+  return key == scan::Semicolon || key == scan::Right || key == scan::KeypadPlus;
+}
+
+// Loads the period of the new offset and draws its summary, graph and start view.
+void reloadPeriod(Context& ctx, int offset) {
+  ctx.view.periodOffset = static_cast<std::int16_t>(offset);
+  computeNetPeriods(ctx, offset);
+  loadPeriod(ctx);
+  DrawForecastLines(ctx, offset);
+  ClearGraphWindow(ctx);
+  redrawStartView(ctx, offset);
+}
+
+// One step of the shown period, through the period window or straight away.
+void stepPeriod(Context& ctx, int delta, bool withWindow) {
+  clearLower(ctx, 0);
+  stepShownPeriod(ctx, delta);
+  int offset = ctx.view.periodOffset + delta;
+  if (withWindow) offset = SelectPeriod(ctx, offset);
+  ClearLowerWindow(ctx, 1);
+  reloadPeriod(ctx, offset);
+}
+
+// Back to the period that contains today, read afresh.
+void backToCurrentPeriod(Context& ctx) {
+  ctx.view.periodOffset = 0;
+  clearLower(ctx, 0);
+  readToday(ctx);
+  reloadPeriod(ctx, 0);
+}
+
+// Switches the shown graph between its two kinds and draws it again.
+void switchGraph(Context& ctx) {
+  const int offset = ctx.view.periodOffset;
+  const int shown = ctx.view.shownGraphNet;
+  if (shown == 0) {
+    ClearGraphWindow(ctx);
+    std::int16_t& type = ctx.config.settings.graphType;
+    type = type == 1 ? 2 : 1;
+    DrawPeriodGraph(ctx, offset);
+    return;
+  }
+  const int net = shown - 1;
+  if (net < 0 || net >= ctx.config.netCount || net >= kMaxNets) return;
+  ClearGraphWindow(ctx);
+  std::int16_t& type = ctx.config.netTable[static_cast<std::size_t>(net)].graphType;
+  type = type == 1 ? 2 : 1;
+  DrawNetGraph(ctx, net, offset);
+}
+
+// Seconds of the time of day, read as the rest of the program reads numbers.
+int secondsNow(Context& ctx) {
+  ctx.line.assign(ctx.clock->timeOfDay());
+  return static_cast<int>(readNumberAt(ctx.line, 6, 2));
+}
+
+// Keeps the correction's last message up until the second after next begins.
+void pauseAfterCorrection(Context& ctx) {
+  if (ctx.clock == nullptr) return;
+  if (ctx.keys != nullptr) ctx.keys->present();
+  const int t = secondsNow(ctx);
+  for (int look = 0; look < kMaxPauseLooks; ++look) {
+    ctx.clock->sleepMilliseconds(kPauseSleepMs);
+    const int s = secondsNow(ctx);
+    if (s != t && s != t + 1) return;
+  }
+}
+
+// Draws the open report again, after a correction, without loading the period.
+void redrawOpenView(Context& ctx) {
+  const int offset = ctx.view.periodOffset;
+  switch (ctx.view.viewMode) {
+    case 1:
+      DrawNetDetail(ctx, ctx.view.detailNet, offset);
+      break;
+    case 2:
+      DrawNetChargeList(ctx);
+      break;
+    case 3:
+      DrawTelephoneDetail(ctx, offset);
+      break;
+    case 4:
+      DrawProgramChargeList(ctx);
+      break;
+    case 5:
+      DrawHelp(ctx);
+      break;
+    case 6:
+      DrawBestTen(ctx);
+      break;
+    default:
+      break;
+  }
+}
+
+// The correction dialog, the pause for its last message, and the open view again.
+void correct(Context& ctx) {
+  clearLower(ctx, 0);
+  CorrectionDialog(ctx, ctx.view.periodOffset);
+  pauseAfterCorrection(ctx);
+  clearLower(ctx, 0);
+  redrawOpenView(ctx);
+}
+
+// Handles one key other than ESC and Q; keys that do not apply are ignored.
+void handleKey(Context& ctx, int key) {
+  ViewState& view = ctx.view;
+  const bool hasNets = ctx.config.netCount > 0;
+  if (isBackKey(key)) {
+    if (view.periodOffset > kEarliestOffset) stepPeriod(ctx, -1, true);
+    return;
+  }
+  if (isForwardKey(key)) {
+    if (view.periodOffset < 0) stepPeriod(ctx, +1, true);
+    return;
+  }
+  switch (key) {
+    case scan::RollUp:
+      if (view.periodOffset < 0) stepPeriod(ctx, +1, false);
+      break;
+    case scan::RollDown:
+      if (view.periodOffset > kEarliestOffset) stepPeriod(ctx, -1, false);
+      break;
+    case scan::Colon:
+    case scan::KeypadStar:
+      if (view.periodOffset != 0) backToCurrentPeriod(ctx);
+      break;
+    case scan::S:
+      clearLower(ctx, 0);
+      DrawProgramChargeList(ctx);
+      view.viewMode = 4;
+      break;
+    case scan::H:
+    case scan::Slash:
+    case scan::Help:
+      clearLower(ctx, 0);
+      DrawHelp(ctx);
+      view.viewMode = 5;
+      break;
+    case scan::N:
+      clearLower(ctx, 0);
+      DrawBestTen(ctx);
+      view.viewMode = 6;
+      break;
+    case scan::B:
+      if (!hasNets) break;
+      clearLower(ctx, 0);
+      DrawNetChargeList(ctx);
+      view.viewMode = 2;
+      break;
+    case scan::I:
+      clearLower(ctx, 1);
+      ClearGraphWindow(ctx);
+      DrawPeriodGraph(ctx, view.periodOffset);
+      DrawTelephoneDetail(ctx, view.periodOffset);
+      view.shownGraphNet = 0;
+      view.viewMode = 3;
+      break;
+    case scan::M:
+      if (!hasNets) break;
+      clearLower(ctx, 0);
+      view.shownGraphNet = static_cast<std::int16_t>(ChooseDetailNet(ctx, view.periodOffset));
+      view.viewMode = 1;
+      view.detailNet = static_cast<std::int16_t>(view.shownGraphNet - 1);
+      break;
+    case scan::Tab:
+      switchGraph(ctx);
+      break;
+    case scan::E:
+      correct(ctx);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void redrawStartView(Context& ctx, int offset) {
+  ViewState& view = ctx.view;
+  Options& options = ctx.options;
+  const int netCount = ctx.config.netCount;
+
+  if (options.startWithTelDetail != 0) {
+    ClearLowerWindow(ctx, 1);
+    DrawPeriodGraph(ctx, offset);
+    DrawTelephoneDetail(ctx, offset);
+    view.shownGraphNet = 0;
+    view.viewMode = 3;
+    return;
+  }
+
+  // A start net that is not defined, or folded into another, falls back for good to the
+  // view without one, so that the list is shown and TAB switches the period graph.
+  if (options.startNet != 0) {
+    const int net = options.startNet - 1;
+    if (net < 0 || net >= netCount || net >= kMaxNets ||
+        ctx.totals.netMerged[static_cast<std::size_t>(net)] != 0) {
+      options.startNet = 0;
+    }
+  }
+
+  if (netCount > 0 && options.startNet != 0) {
+    DrawNetDetail(ctx, options.startNet - 1, offset);
+    view.viewMode = 1;
+    view.detailNet = static_cast<std::int16_t>(options.startNet - 1);
+  } else if (netCount > 0) {
+    DrawNetChargeList(ctx);
+    DrawPeriodGraph(ctx, offset);
+    view.viewMode = 2;
+  } else {
+    DrawPeriodGraph(ctx, offset);
+    view.viewMode = 0;
+  }
+  view.shownGraphNet = options.startNet;
+}
+
+void runMainLoop(Context& ctx) {
+  ctx.view.periodOffset = 0;
+  for (;;) {
+    const int key = ReadKey(ctx, 0);
+    if (key == scan::Esc || key == scan::Q) return;
+    handleKey(ctx, key);
+  }
+}
+
+}  // namespace mibo

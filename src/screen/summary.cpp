@@ -1,0 +1,111 @@
+// The figures of the basic-data window: the period's total, connection time and band
+// shares, and the forecast and ratio lines, with the day counts every forecast rests on.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "charges/charges.h"
+#include "platform/sjis.h"
+#include "screen/screen.h"
+
+namespace mibo {
+
+namespace {
+
+// The real length of a month, counting 29 days for a leap year's February.
+int realMonthLength(int year, int month) {
+  if (month == 2 && isLeapYear2(year)) return 29;
+  return daysInMonth(month);
+}
+
+}  // namespace
+
+PeriodDays CountPeriodDays(const Context& ctx, const AggregationPeriod& period, int offset) {
+  const int ds = period.startDay;
+  const int de = period.endDay;
+  const int startLength = daysInMonth(period.startMonth);
+  int periodDays = 0;
+  if (ds == 1) {
+    if (de <= 0) {
+      // A closing day of 0 ends the period on "day 0" of the next month: it is the whole
+      // start month, so count that month's real length rather than nothing.
+      periodDays = realMonthLength(period.startYear, period.startMonth);
+    } else {
+      periodDays = de == daysInMonth(period.endMonth) ? startLength : de;
+    }
+  } else {
+    periodDays = startLength - ds + 1 + de;
+  }
+
+  int elapsedDays = periodDays;
+  if (offset == 0) {
+    const int dt = ctx.calendar.todayDay;
+    elapsedDays =
+        ctx.calendar.todayMonth == period.startMonth ? dt - ds + 1 : startLength - ds + 1 + dt;
+    // Today lies in the current period, so this is at least 1; the guard keeps every
+    // forecast's divisor safe even if the calendar was never read.
+    elapsedDays = std::max(elapsedDays, 1);
+  }
+  PeriodDays result;
+  result.periodDays = static_cast<std::int16_t>(std::clamp(periodDays, -32768, 32767));
+  result.elapsedDays = static_cast<std::int16_t>(std::clamp(elapsedDays, -32768, 32767));
+  return result;
+}
+
+void DrawPeriodValues(Context& ctx) {
+  const MainSettings& s = ctx.config.settings;
+  const Totals& totals = ctx.totals;
+  const std::int32_t total = totals.periodTelCharge[0];
+
+  PrintFormatted(ctx, 30, 4, s.specialParameter, sjis("%6ld 円").c_str(), static_cast<long>(total));
+
+  splitSeconds(ctx, totals.periodSeconds[0]);
+  PrintFormatted(ctx, 25, 8, s.wordColor, sjis("%2ld時間%2d分%2d秒").c_str(),
+                 static_cast<long>(ctx.calendar.splitHours),
+                 static_cast<int>(ctx.calendar.splitMinutes),
+                 static_cast<int>(ctx.calendar.splitSeconds));
+
+  if (total != 0) {
+    const std::string night = formatRatio(ratioTenths(totals.nightCharge, total), 3);
+    const std::string midnight = formatRatio(ratioTenths(totals.midnightCharge, total), 3);
+    PrintFormatted(ctx, 31, 9, s.wordColor, sjis("%s ％").c_str(), night.c_str());
+    PrintFormatted(ctx, 31, 10, s.wordColor, sjis("%s ％").c_str(), midnight.c_str());
+  } else {
+    PrintFormatted(ctx, 31, 9, s.wordColor, "%s", sjis("  0.0 ％  ").c_str());
+    PrintFormatted(ctx, 31, 10, s.wordColor, "%s", sjis("  0.0 ％  ").c_str());
+  }
+}
+
+void DrawForecastLines(Context& ctx, int offset) {
+  const MainSettings& s = ctx.config.settings;
+  const PeriodDays days = CountPeriodDays(ctx, ctx.calendar.periodTable[0][0], offset);
+  const std::int64_t total = ctx.totals.periodTelCharge[0];
+  // A period that counts no days (only possible with a broken calendar) forecasts itself.
+  const std::int64_t forecast =
+      days.elapsedDays > 0 ? total * days.periodDays / days.elapsedDays : total;
+
+  if (offset == 0) {
+    PrintFormatted(ctx, 3, 5, s.wordColor, sjis("今月分予想                 %6lld 円").c_str(),
+                   static_cast<long long>(forecast));
+  } else {
+    BlankRows(ctx, 3, 5, 5, 36);
+  }
+
+  const std::int32_t previous = ctx.totals.periodTelCharge[1];
+  if (previous != 0) {
+    const std::string ratio = formatRatio(ratioTenths(forecast, previous), 5);
+    PrintFormatted(ctx, 3, 6, s.wordColor, sjis("前月比                    %s ％").c_str(),
+                   ratio.c_str());
+  } else {
+    BlankRows(ctx, 3, 6, 6, 36);
+  }
+
+  if (s.feeTarget != 0) {
+    const std::string ratio = formatRatio(ratioTenths(forecast, s.feeTarget), 5);
+    PrintFormatted(ctx, 3, 7, s.wordColor, sjis("対目標金額率              %s ％").c_str(),
+                   ratio.c_str());
+  }
+}
+
+}  // namespace mibo
