@@ -1,5 +1,6 @@
 // Ratios of the summary and detail screens: computed wide and shown with the sign and
 // width a reader expects, whatever the totals are.
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -11,7 +12,9 @@ std::int32_t ratioTenths(std::int64_t value, std::int64_t base) {
   if (base == 0) return 0;
   constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
   constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
-  // |value| stays within 32 bits at every call site, so the product cannot overflow.
+  // Limit the value first so that the product cannot overflow 64 bits.
+  constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 1000;
+  value = std::clamp(value, -kLimit, kLimit);
   std::int64_t tenths = value * 1000 / base;
   if (tenths > kMax) tenths = kMax;
   if (tenths < kMin) tenths = kMin;
