@@ -1,0 +1,205 @@
+// The screen in a window (SDL2): the composed picture at an integer scale, redrawn each
+// time the program waits for a key or pauses; keys from the window's keyboard.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+#include "present/compositor.h"
+#include "present/presenter.h"
+#include "present/window_keys.h"
+
+namespace mibo {
+
+namespace {
+
+constexpr int kDefaultScale = 2;
+
+// True when both screens would compose to the same picture.
+bool sameScreen(const Screen& a, const Screen& b) {
+  const auto sameCells = std::memcmp(a.text.cells.data(), b.text.cells.data(),
+                                     sizeof(TextCell) * a.text.cells.size()) == 0;
+  return sameCells && a.text.cursorColumn == b.text.cursorColumn &&
+         a.text.cursorRow == b.text.cursorRow && a.text.cursorVisible == b.text.cursorVisible &&
+         a.graphics.visible == b.graphics.visible && a.graphics.palette == b.graphics.palette &&
+         a.graphics.pixels == b.graphics.pixels;
+}
+
+// Stores one pixel value of a surface with 2, 3 or 4 bytes a pixel.
+void storePixel(std::uint8_t* at, int bytes, Uint32 value) {
+  if (bytes == 4) {
+    std::memcpy(at, &value, 4);
+  } else if (bytes == 2) {
+    const auto narrow = static_cast<Uint16>(value);
+    std::memcpy(at, &narrow, 2);
+  } else if (bytes == 3) {
+    const bool big = SDL_BYTEORDER == SDL_BIG_ENDIAN;
+    for (int i = 0; i < 3; ++i) {
+      const int shift = big ? 8 * (2 - i) : 8 * i;
+      at[i] = static_cast<std::uint8_t>((value >> shift) & 0xFF);
+    }
+  }
+}
+
+class WindowPresenter : public Presenter {
+ public:
+  WindowPresenter(const Screen& screen, DosConsole& console) : screen_(screen), console_(console) {}
+  ~WindowPresenter() override { stop(); }
+
+  // Opens the window at the largest scale up to 2 that the display holds.
+  bool start(std::string& error) override {
+    if (started_) return true;
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+      error = "--window needs a display (DISPLAY/WAYLAND_DISPLAY not set)";
+      return false;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      error = std::string("--window: ") + SDL_GetError();
+      SDL_Quit();
+      return false;
+    }
+    scale_ = kDefaultScale;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      while (scale_ > 1 &&
+             (kGraphicWidth * scale_ > usable.w || kGraphicHeight * scale_ > usable.h)) {
+        --scale_;
+      }
+    }
+    window_ = SDL_CreateWindow("mibo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kGraphicWidth * scale_, kGraphicHeight * scale_, SDL_WINDOW_SHOWN);
+    if (window_ == nullptr) {
+      error = std::string("--window: ") + SDL_GetError();
+      SDL_Quit();
+      return false;
+    }
+    SDL_StartTextInput();
+    console_.hold();
+    started_ = true;
+    draw(true);
+    return true;
+  }
+
+  // Closes the window and lets the held console messages out.
+  void stop() override {
+    if (!started_) return;
+    started_ = false;
+    SDL_StopTextInput();
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    SDL_Quit();
+    console_.release();
+  }
+
+  // Shows the screen, then waits for a key; a closed window ends the input.
+  KeyCode readKey() override {
+    if (!started_ || closed_) throw InputEnded{};
+    draw(false);
+    while (pending_.empty()) {
+      SDL_Event event;
+      if (SDL_WaitEvent(&event) == 0) closed_ = true;
+      handle(event);
+      if (closed_) throw InputEnded{};
+    }
+    const KeyCode key = pending_.front();
+    pending_.pop_front();
+    return key;
+  }
+
+  // Shows the screen during a pause; keys pressed meanwhile wait for the next read.
+  void present() override {
+    if (!started_ || closed_) return;
+    draw(false);
+    SDL_Event event;
+    while (!closed_ && SDL_PollEvent(&event) != 0) handle(event);
+  }
+
+ private:
+  // Reacts to one window event: keys, text, closing, exposure.
+  void handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        closed_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          draw(true);
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (const auto key = keyForScancode(event.key.keysym.scancode)) {
+          pending_.push_back(*key);
+          dropTextOfKey(*key);
+        }
+        break;
+      case SDL_TEXTINPUT:
+        for (const KeyCode key : keysForText(event.text.text)) pending_.push_back(key);
+        break;
+      default:
+        break;
+    }
+  }
+
+  // A key taken by its scan code (SPACE, the keypad) also types text; that text is
+  // queued right behind it and must not count as a second key.
+  static void dropTextOfKey(KeyCode key) {
+    if (charOf(key) < 0x20) return;
+    SDL_Event next;
+    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+        next.type == SDL_TEXTINPUT) {
+      SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+    }
+  }
+
+  // Composes the screen when it changed and copies it into the window at its scale.
+  void draw(bool force) {
+    if (window_ == nullptr) return;
+    const bool changed = !drawnOnce_ || !sameScreen(screen_, drawn_);
+    if (!changed && !force) return;
+    if (changed) {
+      drawn_ = screen_;
+      picture_ = composeScreen(screen_);
+      drawnOnce_ = true;
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    const int bytes = surface->format->BytesPerPixel;
+    const int width = std::min(surface->w, kGraphicWidth * scale_);
+    const int height = std::min(surface->h, kGraphicHeight * scale_);
+    auto* base = static_cast<std::uint8_t*>(surface->pixels);
+    for (int y = 0; y < height; ++y) {
+      std::uint8_t* line = base + static_cast<std::ptrdiff_t>(y) * surface->pitch;
+      for (int x = 0; x < width; ++x) {
+        const Rgb8 c = picture_.at(x / scale_, y / scale_);
+        storePixel(line + static_cast<std::ptrdiff_t>(x) * bytes, bytes,
+                   SDL_MapRGB(surface->format, c.red, c.green, c.blue));
+      }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(window_);
+  }
+
+  const Screen& screen_;
+  DosConsole& console_;
+  SDL_Window* window_ = nullptr;
+  int scale_ = kDefaultScale;
+  bool started_ = false;
+  bool closed_ = false;
+  bool drawnOnce_ = false;
+  Screen drawn_;
+  RgbImage picture_;
+  std::deque<KeyCode> pending_;
+};
+
+}  // namespace
+
+std::unique_ptr<Presenter> makeWindowPresenter(const Screen& screen, DosConsole& console) {
+  return std::make_unique<WindowPresenter>(screen, console);
+}
+
+}  // namespace mibo
