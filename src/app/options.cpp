@@ -1,0 +1,169 @@
+// The command line: the six one-letter options as MS-DOS users wrote them ('-' or '/',
+// either case, the value glued to the letter) and the two-dash options of this platform.
+#include "app/options.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace mibo {
+
+namespace {
+// The one-letter option an argument holds, or 0 when it is none.
+char optionLetter(const std::string& arg) {
+  if (arg.size() < 2) return 0;
+  // '/' stands for '-' only where it cannot be the start of a path.
+  const bool dash = arg[0] == '-';
+  const bool slash = arg[0] == '/' && arg.find('/', 1) == std::string::npos;
+  if (!dash && !slash) return 0;
+  char letter = arg[1];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  return letter;
+}
+
+// The script of --keys, or of the file after '@'; false with a message.
+bool loadKeyScript(const std::string& value, std::vector<KeyCode>& keys, std::string& error) {
+  std::string script = value;
+  if (!value.empty() && value[0] == '@') {
+    std::ifstream in(value.substr(1), std::ios::binary);
+    if (!in) {
+      error = "--keys: cannot read " + value.substr(1);
+      return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    script = text.str();
+    // Line ends and tabs in a script file separate tokens like blanks.
+    for (char& c : script) {
+      if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    }
+  }
+  std::string message;
+  if (!parseKeyScript(script, keys, message)) {
+    error = "--keys: " + message;
+    return false;
+  }
+  return true;
+}
+
+// Splits "--name=value" into its name and value; hasValue tells whether '=' was there.
+void splitOption(const std::string& arg, std::string& name, std::string& value, bool& hasValue) {
+  const auto eq = arg.find('=');
+  hasValue = eq != std::string::npos;
+  name = hasValue ? arg.substr(0, eq) : arg;
+  value = hasValue ? arg.substr(eq + 1) : std::string();
+}
+}  // namespace
+
+bool isTwoDashArgument(const std::string& arg) {
+  return arg.rfind("--", 0) == 0;
+}
+
+bool parseRunOptions(const std::vector<std::string>& args, RunOptions& run, std::string& error) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!isTwoDashArgument(arg)) continue;
+    std::string name;
+    std::string value;
+    bool hasValue = false;
+    splitOption(arg, name, value, hasValue);
+    const bool flag = name == "--help" || name == "--version" || name == "--window";
+    if (flag && hasValue) {
+      error = name + " takes no value";
+      return false;
+    }
+    if (!flag && (name == "--keys" || name == "--screen" || name == "--png" || name == "--today") &&
+        value.empty()) {
+      error = name + " needs a value (" + name + "=...)";
+      return false;
+    }
+    if (name == "--help") {
+      run.help = true;
+    } else if (name == "--version") {
+      run.version = true;
+    } else if (name == "--window") {
+      run.window = true;
+    } else if (name == "--keys") {
+      std::vector<KeyCode> keys;
+      if (!loadKeyScript(value, keys, error)) return false;
+      run.keys = std::move(keys);
+    } else if (name == "--screen") {
+      run.screenFile = value;
+    } else if (name == "--png") {
+      run.pngFile = value;
+    } else if (name == "--today") {
+      run.today = parseIsoDate(value);
+      if (!run.today) {
+        error = "--today: not a date of the form YYYY-MM-DD: " + value;
+        return false;
+      }
+    } else {
+      error = "unknown option " + arg;
+      return false;
+    }
+  }
+  return true;
+}
+
+void applyLetterOptions(Options& options, const std::vector<std::string>& args) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const char letter = optionLetter(arg);
+    const std::string value = arg.size() > 2 ? arg.substr(2) : std::string();
+    const char first = value.empty() ? '\0' : value[0];
+    switch (letter) {
+      case 'C':
+        if (!value.empty()) options.configFileName = value;
+        break;
+      case 'B':
+        if (!value.empty()) options.netFileName = value;
+        break;
+      case 'D':
+        if (!value.empty()) options.adjustFileName = value;
+        break;
+      case 'F':
+        if (first == '1') options.netListWithTax = 1;
+        break;
+      case 'I':
+        options.startWithTelDetail = 1;
+        break;
+      case 'M':
+        if (first >= '0' && first <= '9') {
+          options.startNet = static_cast<std::int16_t>(first == '0' ? 10 : first - '0');
+        }
+        break;
+      default:
+        break;  // not an option, or a letter the program does not know
+    }
+  }
+}
+
+std::string usageText() {
+  return "使い方: mibo [オプション...]\n"
+         "\n"
+         "  -Cファイル名   メイン設定ファイル (既定 mibo.cfg)\n"
+         "  -Bファイル名   ネット定義ファイル (既定 mibo.bil)\n"
+         "  -Dファイル名   補正データファイル (既定 mibo.dat)\n"
+         "  -F1            ネット別料金一覧を消費税込みで表示\n"
+         "  -I             電話料金の詳細を最初に表示\n"
+         "  -M数字         その番号のネットの詳細を最初に表示 (0 は 10 番)\n"
+         "                 '-' の代わりに '/' も使えます (他に '/' を含まない引数のみ)\n"
+         "\n"
+         "  --keys=キー列  キーボードの代わりにキー列を入力 (--keys=@ファイル でファイルから)\n"
+         "  --screen=FILE  終了時のテキスト画面を UTF-8 で書き出す ('-' は標準出力)\n"
+         "  --png=FILE     終了時の画面を PNG で書き出す\n"
+         "  --window       端末ではなくウィンドウに表示\n"
+         "  --today=YYYY-MM-DD  その日を今日として扱う\n"
+         "  --help         この説明を表示\n"
+         "  --version      版を表示\n"
+         "\n"
+         "設定ファイルはカレントディレクトリ、プログラムのディレクトリ、PATH の順に探します。\n";
+}
+
+std::string versionText() {
+  return std::string("mibo ") + MIBO_VERSION +
+         "\n"
+         "Font: GNU Unifont (unifont_jp), GPL-2.0-or-later with the GNU font embedding "
+         "exception / SIL OFL 1.1\n";
+}
+
+}  // namespace mibo

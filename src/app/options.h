@@ -1,0 +1,39 @@
+// The command line: the program's six one-letter options, and the two-dash options that
+// choose how it is shown and driven on this platform.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/config_types.h"
+#include "platform/clock.h"
+#include "platform/keys.h"
+
+namespace mibo {
+
+// What the two-dash options ask for.
+struct RunOptions {
+  bool help = false;
+  bool version = false;
+  bool window = false;                       // --window
+  std::optional<std::vector<KeyCode>> keys;  // --keys: play these instead of a keyboard
+  std::string screenFile;                    // --screen: "" none, "-" standard output
+  std::string pngFile;                       // --png: "" none
+  std::optional<CivilDate> today;            // --today
+};
+
+// True for an argument that starts with two dashes (never one of the letter options).
+bool isTwoDashArgument(const std::string& arg);
+// Reads the two-dash options of args[1..]; false with a message for an unknown or
+// malformed one.
+bool parseRunOptions(const std::vector<std::string>& args, RunOptions& run, std::string& error);
+// Applies the one-letter options of args[1..] in order, later ones overriding.
+void applyLetterOptions(Options& options, const std::vector<std::string>& args);
+
+// The short usage printed by --help (UTF-8).
+std::string usageText();
+// The name, version and font line printed by --version (UTF-8).
+std::string versionText();
+
+}  // namespace mibo

@@ -1,0 +1,201 @@
+// The program's run: the start-up steps in their fixed order, the main loop, and the
+// shutdown that leaves the terminal and the PC-98 state as they were.
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <optional>
+
+#include "app/app.h"
+#include "app/options.h"
+#include "app/startup.h"
+#include "charges/charges.h"
+#include "config/config.h"
+#include "platform/sjis.h"
+#include "present/presenter.h"
+#include "screen/screen.h"
+
+namespace mibo {
+
+namespace {
+// Exit statuses besides 0.
+constexpr int kStatusFailed = 1;  // no way to show the screen, or an output file failed
+constexpr int kStatusUsage = 2;   // a malformed command line
+
+// A message for standard error, in the user's codeset.
+void reportError(const std::string& utf8) {
+  DosConsole errors(stderr);
+  errors.write(sjis("mibo: " + utf8 + "\n"));
+}
+
+// Puts the context's key source and clock back as the caller left them, and stops the
+// presenter on every way out.
+struct RunScope {
+  Context& ctx;
+  KeySource* keys;
+  Clock* clock;
+  std::unique_ptr<Presenter> presenter;
+
+  explicit RunScope(Context& c) : ctx(c), keys(c.keys), clock(c.clock) {}
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+  ~RunScope() {
+    stopPresenter();
+    ctx.keys = keys;
+    ctx.clock = clock;
+  }
+  // Gives the terminal back; the console's held messages come out now.
+  void stopPresenter() {
+    if (presenter) presenter->stop();
+    presenter.reset();
+  }
+};
+
+// Chooses where keys come from: preset, a script, a window or the terminal; false with
+// a message when none can be had.
+bool chooseKeySource(RunScope& scope, const RunOptions& run, std::optional<ScriptKeySource>& script,
+                     std::string& error) {
+  Context& ctx = scope.ctx;
+  if (ctx.keys != nullptr) return true;
+  if (run.keys) {
+    script.emplace(*run.keys);
+    ctx.keys = &*script;
+    return true;
+  }
+  if (run.window) {
+    scope.presenter = makeWindowPresenter(ctx.screen, ctx.console);
+  } else if (::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1) {
+    scope.presenter = makeTerminalPresenter(ctx.screen, ctx.console);
+  } else {
+    error =
+        "端末が必要です: a terminal is needed (or give --keys=... to run without one, "
+        "or --window)";
+    return false;
+  }
+  if (!scope.presenter) {
+    error = run.window ? "no window can be opened here" : "the terminal cannot be used";
+    return false;
+  }
+  if (!scope.presenter->start(error)) {
+    scope.presenter.reset();
+    return false;
+  }
+  ctx.keys = scope.presenter.get();
+  return true;
+}
+
+// Start-up steps 9-15: title screen to main loop; ended input ends the run as Q does.
+void runScreens(Context& ctx) {
+  try {
+    DrawTitleScreen(ctx);
+    DrawDivider(ctx, 8);
+    readToday(ctx);
+    computeNetPeriods(ctx, 0);
+    loadPeriod(ctx);
+    DrawForecastLines(ctx, 0);
+    redrawStartView(ctx, 0);
+    runMainLoop(ctx);
+  } catch (const InputEnded&) {
+  }
+}
+
+// Writes the end-of-run screen files that go to files; false with messages on failure.
+bool writeScreenFiles(const Context& ctx, const RunOptions& run, std::string& errors) {
+  bool ok = true;
+  if (!run.screenFile.empty() && run.screenFile != "-") {
+    std::ofstream out(run.screenFile, std::ios::binary | std::ios::trunc);
+    out << textPlaneToUtf8(ctx.screenAtEnd);
+    out.close();
+    if (!out) {
+      errors += "--screen: cannot write " + run.screenFile + "\n";
+      ok = false;
+    }
+  }
+  if (!run.pngFile.empty()) {
+    std::string error;
+    if (!writeScreenPng(ctx.screenAtEnd, run.pngFile, error)) {
+      errors += "--png: " + error + "\n";
+      ok = false;
+    }
+  }
+  return ok;
+}
+}  // namespace
+
+int runProgram(Context& ctx, const std::vector<std::string>& args) {
+  RunOptions run;
+  std::string error;
+  if (!parseRunOptions(args, run, error)) {
+    reportError(error);
+    reportError("mibo --help で使い方を表示します (see mibo --help)");
+    return kStatusUsage;
+  }
+  if (run.help) {
+    ctx.console.write(sjis(usageText()));
+    return 0;
+  }
+  if (run.version) {
+    ctx.console.write(sjis(versionText()));
+    return 0;
+  }
+
+  RunScope scope(ctx);
+  std::optional<SystemClock> systemClock;
+  if (ctx.clock == nullptr) {
+    systemClock.emplace(run.today);
+    ctx.clock = &*systemClock;
+  }
+
+  prepareKeyboardAndTextMode(ctx);
+  applyLetterOptions(ctx.options, args);
+  buildSearchDirs(ctx, args.empty() ? nullptr : args[0].c_str(), std::getenv("PATH"));
+  if (!readMainConfig(ctx)) {
+    ctx.console.write(sjis(".CFGファイルがありません\n"));
+    undoKeyboardAndTextMode(ctx);
+    return 0;
+  }
+  readNetDefinitions(ctx);
+
+  // The screen is taken only now, after the configuration has been read.
+  std::optional<ScriptKeySource> script;
+  if (!chooseKeySource(scope, run, script, error)) {
+    undoKeyboardAndTextMode(ctx);
+    reportError(error);
+    return kStatusFailed;
+  }
+
+  runScreens(ctx);
+
+  ctx.screenAtEnd = ctx.screen;
+  std::string outputErrors;
+  const bool written = writeScreenFiles(ctx, run, outputErrors);
+  shutdownScreen(ctx);
+  scope.stopPresenter();
+  if (run.screenFile == "-") {
+    const std::string text = textPlaneToUtf8(ctx.screenAtEnd);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+  if (!outputErrors.empty()) reportError(outputErrors.substr(0, outputErrors.size() - 1));
+  return written ? 0 : kStatusFailed;
+}
+
+int runProgram(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  // Numbers are always printed the way the screens lay them out.
+  std::setlocale(LC_NUMERIC, "C");
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) args.emplace_back(argv[i] != nullptr ? argv[i] : "");
+  try {
+    auto ctx = std::make_unique<Context>();
+    return runProgram(*ctx, args);
+  } catch (const std::exception& e) {
+    reportError(std::string("internal error: ") + e.what());
+    return kStatusFailed;
+  }
+}
+
+}  // namespace mibo
