@@ -21,7 +21,8 @@ class Bios {
   const std::vector<BiosCall>& calls() const { return calls_; }
 
   // Answers, settable by tests: AH returned by the resident-extension query (AX 1810h),
-  // and the text mode byte returned by the sense call (AH 0Bh).
+  // and the text mode byte returned in AL by the sense call (AH 0Bh), which the set call
+  // (AH 0Ah) changes. Every other call returns AX unchanged.
   std::uint8_t extensionAnswer = 0x00;
   std::uint8_t textModeByte = 0x00;
 

@@ -46,8 +46,33 @@ constexpr std::uint8_t KeypadPlus = 0x49;
 constexpr KeyCode makeKey(std::uint8_t scanCode, std::uint8_t character) {
   return static_cast<KeyCode>((scanCode << 8) | character);
 }
-constexpr std::uint8_t scanOf(KeyCode key) { return static_cast<std::uint8_t>(key >> 8); }
-constexpr std::uint8_t charOf(KeyCode key) { return static_cast<std::uint8_t>(key & 0xFF); }
+constexpr std::uint8_t scanOf(KeyCode key) {
+  return static_cast<std::uint8_t>(key >> 8);
+}
+constexpr std::uint8_t charOf(KeyCode key) {
+  return static_cast<std::uint8_t>(key & 0xFF);
+}
+
+// Whole codes of the keys that type no letter, digit or punctuation. The control keys
+// carry their ASCII code; cursor, roll and HELP keys carry 0; the keypad keys type
+// their sign.
+namespace key {
+constexpr KeyCode Esc = makeKey(scan::Esc, 0x1B);
+constexpr KeyCode Return = makeKey(scan::Return, 0x0D);
+constexpr KeyCode Bs = makeKey(scan::Bs, 0x08);
+constexpr KeyCode Tab = makeKey(scan::Tab, 0x09);
+constexpr KeyCode Space = makeKey(scan::Space, 0x20);
+constexpr KeyCode Up = makeKey(scan::Up, 0);
+constexpr KeyCode Down = makeKey(scan::Down, 0);
+constexpr KeyCode Left = makeKey(scan::Left, 0);
+constexpr KeyCode Right = makeKey(scan::Right, 0);
+constexpr KeyCode RollUp = makeKey(scan::RollUp, 0);
+constexpr KeyCode RollDown = makeKey(scan::RollDown, 0);
+constexpr KeyCode Help = makeKey(scan::Help, 0);
+constexpr KeyCode KeypadMinus = makeKey(scan::KeypadMinus, '-');
+constexpr KeyCode KeypadPlus = makeKey(scan::KeypadPlus, '+');
+constexpr KeyCode KeypadStar = makeKey(scan::KeypadStar, '*');
+}  // namespace key
 
 // The key a typed character comes from (letters in either case, digits and the
 // punctuation the program reads); nullopt for characters no key of ours carries.
@@ -71,6 +96,10 @@ class KeySource {
 // ROLLUP ROLLDOWN HELP KP- KP+ KP* name keys, any other token is typed character by
 // character. Returns false with a message when a character has no key.
 bool parseKeyScript(const std::string& script, std::vector<KeyCode>& keys, std::string& error);
+
+// The value of --keys: a script, or "@FILE" for a script read from that file. Returns
+// false with a message when the file cannot be read or the script has a bad character.
+bool loadKeysOption(const std::string& value, std::vector<KeyCode>& keys, std::string& error);
 
 // A key source that plays a prepared list of keys, then throws InputEnded.
 class ScriptKeySource : public KeySource {

@@ -11,9 +11,36 @@
 namespace mibo {
 
 namespace {
-// Converts with iconv; an unconvertible sequence becomes the given replacement.
+
+// Bytes of the UTF-8 sequence the input starts with, as far as it is well formed
+// (at least 1), so one bad character costs one replacement and nothing after it.
+std::size_t utf8Length(std::string_view rest) {
+  const auto b = static_cast<unsigned char>(rest[0]);
+  std::size_t want = 1;
+  if (b >= 0xC2 && b <= 0xDF) want = 2;
+  if (b >= 0xE0 && b <= 0xEF) want = 3;
+  if (b >= 0xF0 && b <= 0xF4) want = 4;
+  std::size_t n = 1;
+  while (n < want && n < rest.size()) {
+    const auto c = static_cast<unsigned char>(rest[n]);
+    if (c < 0x80 || c > 0xBF) break;
+    ++n;
+  }
+  return n;
+}
+
+// Bytes of the Shift-JIS character that starts the input (1 or 2).
+std::size_t sjisLength(std::string_view rest) {
+  if (rest.size() >= 2 && isLeadByte(static_cast<std::uint8_t>(rest[0]))) {
+    const auto trail = static_cast<std::uint8_t>(rest[1]);
+    if (trail >= 0x40 && trail <= 0xFC && trail != 0x7F) return 2;
+  }
+  return 1;
+}
+
+// Converts with iconv; each character it cannot take becomes the replacement once.
 std::string convert(const char* to, const char* from, std::string_view input,
-                    std::string_view replacement, int inputStep) {
+                    std::string_view replacement, bool fromUtf8) {
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(input);
   std::string output;
@@ -27,9 +54,10 @@ std::string convert(const char* to, const char* from, std::string_view input,
     const std::size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
     output.append(chunk, sizeof chunk - outLeft);
     if (rc == static_cast<std::size_t>(-1) && errno != E2BIG) {
-      // Skip one unit of the bad input and mark it.
+      // Skip the character iconv stopped at and mark it.
       output.append(replacement);
-      const std::size_t step = std::min<std::size_t>(inLeft, static_cast<std::size_t>(inputStep));
+      const std::string_view rest(in, inLeft);
+      const std::size_t step = fromUtf8 ? utf8Length(rest) : sjisLength(rest);
       in += step;
       inLeft -= step;
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -46,12 +74,12 @@ const std::string& sjis(std::string_view utf8) {
   std::lock_guard<std::mutex> lock(mutex);
   auto it = cache.find(utf8);
   if (it != cache.end()) return it->second;
-  std::string converted = convert("CP932", "UTF-8", utf8, "?", 1);
+  std::string converted = convert("CP932", "UTF-8", utf8, "?", true);
   return cache.emplace(std::string(utf8), std::move(converted)).first->second;
 }
 
 std::string sjisToUtf8(std::string_view sjisText) {
-  return convert("UTF-8", "CP932", sjisText, "\xEF\xBF\xBD", 1);
+  return convert("UTF-8", "CP932", sjisText, "\xEF\xBF\xBD", false);
 }
 
 std::string cutSjis(std::string_view sjisText, std::size_t maxBytes) {

@@ -1,0 +1,184 @@
+// Appending one line to a DOS text file so that every reader sees it, whole and on its
+// own line, and so that a failure leaves the file as it was and is reported.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "platform/text_file.h"
+
+namespace mibo {
+
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+
+// The real write: one pwrite, retried only when a signal came before any byte went out.
+long systemWrite(int fd, const char* data, std::size_t size, long long offset) {
+  while (true) {
+    const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+    if (n >= 0) return static_cast<long>(n);
+    if (errno != EINTR) return -1;
+  }
+}
+
+// A file-size limit must fail the write, not kill the program.
+void ignoreFileSizeSignal() {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGXFSZ, &action, nullptr);
+}
+
+// What the scan of the existing content found.
+struct Content {
+  long long size = 0;         // bytes in the file
+  long long cut = -1;         // offset of the first Ctrl-Z, -1 when there is none
+  bool textAfterEof = false;  // something other than Ctrl-Z, CR, LF after it
+  char lastKept = '\n';       // last byte before the cut ('\n' for an empty file)
+  std::string tail;           // the bytes from the cut on (only Ctrl-Z, CR, LF)
+};
+
+// Reads the whole file once; false on a read error.
+bool scanContent(int fd, Content& content) {
+  char chunk[4096];
+  long long offset = 0;
+  while (true) {
+    const ssize_t n = ::pread(fd, chunk, sizeof chunk, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      const char b = chunk[i];
+      if (content.cut < 0) {
+        if (b == kCtrlZ) {
+          content.cut = offset + i;
+          content.tail.push_back(b);
+        } else {
+          content.lastKept = b;
+        }
+      } else {
+        if (b != kCtrlZ && b != '\r' && b != '\n') content.textAfterEof = true;
+        if (!content.textAfterEof) content.tail.push_back(b);
+      }
+    }
+    offset += n;
+  }
+  content.size = offset;
+  return true;
+}
+
+// Puts the file back as it was before the append (best effort: it is already failing).
+void undo(int fd, const Content& content) {
+  if (content.cut >= 0 && !content.tail.empty()) {
+    systemWrite(fd, content.tail.data(), content.tail.size(), content.cut);
+  }
+  if (::ftruncate(fd, static_cast<off_t>(content.size)) != 0) {
+    // Nothing more can be done; the caller reports the failure it already has.
+  }
+}
+
+// Makes the creation of a file durable by syncing the directory that holds it.
+bool syncDirectoryOf(const std::string& path) {
+  std::filesystem::path dir = std::filesystem::path(path).parent_path();
+  if (dir.empty()) dir = ".";
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+  ::close(fd);
+  return ok;
+}
+
+// Opens the file for reading and writing, creating it when missing.
+int openForAppend(const std::string& path, bool& created) {
+  created = false;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0) {
+      created = true;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+// The append itself, on an open regular file; undoes its own changes on failure.
+AppendResult appendOpen(int fd, const std::string& path, std::string_view line,
+                        AppendWriteFunction write, bool created) {
+  Content content;
+  if (!scanContent(fd, content)) return AppendResult::Unreadable;
+  if (content.textAfterEof) return AppendResult::HiddenByEof;
+
+  const long long at = content.cut >= 0 ? content.cut : content.size;
+  std::string data;
+  if (at > 0 && content.lastKept == '\r') {
+    data = "\n";
+  } else if (at > 0 && content.lastKept != '\n') {
+    data = "\r\n";
+  }
+  data.append(line);
+  data.append("\r\n");
+
+  const long written = write(fd, data.data(), data.size(), at);
+  if (written < 0 || static_cast<std::size_t>(written) != data.size()) {
+    undo(fd, content);
+    return AppendResult::WriteFailed;
+  }
+  const long long end = at + static_cast<long long>(data.size());
+  if (end < content.size && ::ftruncate(fd, static_cast<off_t>(end)) != 0) {
+    undo(fd, content);
+    return AppendResult::WriteFailed;
+  }
+  if (::fsync(fd) != 0) {
+    undo(fd, content);
+    return AppendResult::SyncFailed;
+  }
+  if (created && !syncDirectoryOf(path)) return AppendResult::SyncFailed;
+  return AppendResult::Ok;
+}
+
+}  // namespace
+
+AppendResult appendDosLine(const std::string& path, std::string_view line) {
+  return appendDosLine(path, line, systemWrite);
+}
+
+AppendResult appendDosLine(const std::string& path, std::string_view line,
+                           AppendWriteFunction write) {
+  ignoreFileSizeSignal();
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line.find('\n') != std::string_view::npos || line.find(kCtrlZ) != std::string_view::npos) {
+    return AppendResult::BadLine;
+  }
+  if (path.empty()) return AppendResult::CannotOpen;
+  if (write == nullptr) write = systemWrite;
+
+  bool created = false;
+  const int fd = openForAppend(path, created);
+  if (fd < 0) return AppendResult::CannotOpen;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return AppendResult::CannotOpen;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+
+  const AppendResult result = appendOpen(fd, path, line, write, created);
+  ::close(fd);
+  // A file this call created and could not fill is taken away again.
+  if (result != AppendResult::Ok && created) ::unlink(path.c_str());
+  return result;
+}
+
+}  // namespace mibo

@@ -1,0 +1,136 @@
+// Reading text files the way MS-DOS text mode handed them to a program: CR LF reduced
+// to a line feed, reads of at most 255 bytes, Ctrl-Z as the end of the file.
+#include "platform/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace mibo {
+
+namespace {
+
+constexpr int kCtrlZ = 0x1A;
+// The most a single read hands over; the buffer keeps one byte for the zero.
+constexpr std::size_t kMaxRead = LineBuffer::kCapacity - 1;
+
+// Bytes of an open file descriptor, closed with the source.
+class FdSource : public ByteSource {
+ public:
+  explicit FdSource(int fd) : fd_(fd) {}
+  ~FdSource() override { ::close(fd_); }
+  FdSource(const FdSource&) = delete;
+  FdSource& operator=(const FdSource&) = delete;
+
+  // One read(2), retried when a signal interrupts it.
+  long read(char* buffer, std::size_t size) override {
+    while (true) {
+      const ssize_t n = ::read(fd_, buffer, size);
+      if (n >= 0) return static_cast<long>(n);
+      if (errno != EINTR) return -1;
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+void LineBuffer::assign(std::string_view bytes) {
+  length = std::min(bytes.size(), kCapacity - 1);
+  bytes.copy(text, length);
+  text[length] = '\0';
+}
+
+bool DosLineReader::fill() {
+  if (eof_) return false;
+  const long n = source_ ? source_->read(chunk_, sizeof chunk_) : 0;
+  if (n < 0) {
+    error_ = true;
+    eof_ = true;
+    return false;
+  }
+  if (n == 0) {
+    eof_ = true;
+    return false;
+  }
+  chunkLength_ = std::min(n, static_cast<long>(sizeof chunk_));
+  chunkPos_ = 0;
+  return true;
+}
+
+int DosLineReader::peekByte() {
+  if (eof_) return -1;
+  if (chunkPos_ >= chunkLength_ && !fill()) return -1;
+  const int b = static_cast<unsigned char>(chunk_[chunkPos_]);
+  if (b == kCtrlZ) {
+    // Nothing after a Ctrl-Z is ever read.
+    eof_ = true;
+    return -1;
+  }
+  return b;
+}
+
+int DosLineReader::takeByte() {
+  const int b = peekByte();
+  if (b < 0) return -1;
+  ++chunkPos_;
+  if (b == '\r' && peekByte() == '\n') {
+    ++chunkPos_;
+    return '\n';
+  }
+  return b;
+}
+
+bool DosLineReader::next(LineBuffer& buf) {
+  buf.length = 0;
+  buf.text[0] = '\0';
+  if (error_) return false;
+  std::size_t length = 0;
+  bool lineEnd = false;
+  while (length < kMaxRead) {
+    const int b = takeByte();
+    if (b < 0) break;
+    buf.text[length++] = static_cast<char>(b);
+    if (b == '\n') {
+      lineEnd = true;
+      break;
+    }
+  }
+  if (error_) return false;
+  if (length == 0) {
+    if (!midLine_) return false;
+    // The file ended right after a full 255-byte piece: its line end comes alone.
+    buf.text[length++] = '\n';
+    lineEnd = true;
+  } else if (!lineEnd && length < kMaxRead) {
+    // The last line had no line end; it is handed over like every other.
+    buf.text[length++] = '\n';
+    lineEnd = true;
+  }
+  midLine_ = !lineEnd;
+  buf.length = length;
+  buf.text[length] = '\0';
+  return true;
+}
+
+std::unique_ptr<DosLineReader> openDosTextFile(const std::string& path) {
+  if (path.empty()) return nullptr;
+  // Non-blocking only for the open, so a FIFO in the way cannot hang the program.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
+    ::close(fd);
+    return nullptr;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return std::make_unique<DosLineReader>(std::make_unique<FdSource>(fd));
+}
+
+}  // namespace mibo
