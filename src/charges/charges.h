@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "app/context.h"
 
@@ -45,6 +46,11 @@ void applyBaseFeeAndCap(Context& ctx);
 // Adjustment file.
 void readAdjustmentFile(Context& ctx);
 void applyAdjustmentLine(Context& ctx);
+
+// Destination table: the entry a call to name counts under (-1 for none), and the update
+// of the table by one call of the shown period.
+int findCallName(Totals& totals, std::string_view name, int keyLength);
+void addCallToNameTable(Totals& totals, std::string_view name, int keyLength, std::int32_t charge);
 
 // Period loading.
 void loadPeriod(Context& ctx);

@@ -49,6 +49,26 @@ struct CallRecord {
 
 enum class TimeBand { Noon = 0, Night = 1, NightJaws = 2, Midnight = 3 };
 
+constexpr int kCallNameLength = 25;
+
+// Hash index over every prefix of every destination entry, so finding the entry of a
+// call costs one probe per character of its key instead of a scan of all entries. It
+// follows the table: a count that differs from the table's rebuilds it.
+struct CallNameIndex {
+  static constexpr int kSlots = 4096;  // 100 entries x 25 prefixes, kept under 2/3 full
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::int16_t entry = -1;  // an entry whose first `length` bytes are the key; -1 free
+    std::int16_t length = 0;
+    std::int16_t exact = -1;     // first entry equal to the key
+    std::int16_t prefixed = -1;  // first entry that begins with the key
+  };
+  std::array<Slot, kSlots> slots{};
+  int indexed = 0;  // entries indexed so far
+  int firstEmpty = -1;
+  int firstNonEmpty = -1;
+};
+
 // Every total of the shown main period (p = 0) and the one before (p = 1).
 struct Totals {
   std::int32_t logGrandTotal = 0;
@@ -66,11 +86,12 @@ struct Totals {
   std::array<std::string, kCallNames> callNameTable{};
   std::array<std::int32_t, kCallNames> callNameCharge{};
   int callNameCount = 0;
+  CallNameIndex callNameIndex;
   int currentSoftware = 0;
 
   // Net totals, n = net index.
-  std::array<std::array<std::int32_t, 10>, 2> netFee{};                             // [p][n]
-  std::array<std::array<std::array<std::int32_t, 10>, 6>, 2> netRuleMinutes{};      // [p][r][n]
+  std::array<std::array<std::int32_t, 10>, 2> netFee{};                                // [p][n]
+  std::array<std::array<std::array<std::int32_t, 10>, 6>, 2> netRuleMinutes{};         // [p][r][n]
   std::array<std::array<std::array<std::int32_t, 10>, kDaySlots>, 2> netDayMinutes{};  // [p][d][n]
   std::array<std::array<std::array<std::int32_t, 10>, kDaySlots>, 2> netDayFee{};      // [p][d][n]
   std::array<std::int16_t, 10> netMerged{};

@@ -1,0 +1,99 @@
+// The adjustment file: the user's stored corrections of band charges and of net fees,
+// applied after the logs to the shown period and the one before it.
+#include <string_view>
+
+#include "charges/charges.h"
+#include "charges/charges_internal.h"
+#include "config/config.h"
+
+namespace mibo {
+
+using detail::addTo;
+using detail::fieldNumber;
+
+namespace {
+
+// Clamps a total that a correction took below zero.
+void atLeastZero(std::int32_t& value) {
+  if (value < 0) value = 0;
+}
+
+// True when the period starts in the given year and month.
+bool startsIn(const AggregationPeriod& period, int year, int month) {
+  return period.startYear == year && period.startMonth == month;
+}
+
+// A telephone-charge correction: the total, and for the shown period its band.
+void applyBandCorrection(Context& ctx, int year, int month, std::int32_t amount,
+                         std::string_view text) {
+  Totals& t = ctx.totals;
+  for (std::size_t p = 0; p < 2; ++p) {
+    if (!startsIn(ctx.calendar.periodTable[p][0], year, month)) continue;
+    addTo(t.periodTelCharge[p], amount);
+    atLeastZero(t.periodTelCharge[p]);
+    if (p != 0) continue;
+    if (text.starts_with("NIGHT")) addTo(t.nightCharge, amount);
+    if (text.starts_with("NIGHTJAWS")) addTo(t.teleJawsCharge, amount);
+    if (text.starts_with("MIDNIGHT")) {
+      addTo(t.midnightCharge, amount);
+      addTo(t.teleJawsCharge, amount);
+    }
+    atLeastZero(t.nightCharge);
+    atLeastZero(t.midnightCharge);
+    atLeastZero(t.teleJawsCharge);
+    const std::int64_t nightShare = static_cast<std::int64_t>(t.nightCharge) + t.midnightCharge;
+    if (text.starts_with("NOON") && t.periodTelCharge[0] < nightShare) {
+      t.periodTelCharge[0] = 0;
+      addTo(t.periodTelCharge[0], nightShare);
+    }
+  }
+}
+
+// A net correction of kind FM, FP or FG for every net whose title begins the text.
+void applyNetCorrection(Context& ctx, char kind, int year, int month, std::int32_t amount,
+                        std::string_view text) {
+  Totals& t = ctx.totals;
+  const int nets = std::min(ctx.config.netCount, kMaxNets);
+  for (int n = 0; n < nets; ++n) {
+    const auto ni = static_cast<std::size_t>(n);
+    if (!text.starts_with(ctx.config.netTable[ni].title)) continue;
+    for (std::size_t p = 0; p < 2; ++p) {
+      if (!startsIn(ctx.calendar.periodTable[p][ni + 1], year, month)) continue;
+      if (kind == 'M') addTo(t.netFee[p][ni], amount);
+      if (p == 0 && kind == 'P') addTo(t.netExtraInfoFee[ni], amount);
+      if (p == 0 && kind == 'G') addTo(t.netSpecialDiscount[ni], amount);
+      atLeastZero(t.netFee[p][ni]);
+    }
+  }
+}
+
+}  // namespace
+
+void applyAdjustmentLine(Context& ctx) {
+  const LineBuffer& line = ctx.line;
+  const int year = fieldNumber(line, 0, 2);
+  const int month = fieldNumber(line, 3, 2);
+  const std::int32_t amount = fieldNumber(line, 12, 7);
+  const std::string_view text = line.length > 20 ? line.view().substr(20) : std::string_view{};
+  const unsigned char k1 = line.at(9);
+  const unsigned char k2 = line.at(10);
+  if (k1 == 'T' && k2 == 'M') {
+    applyBandCorrection(ctx, year, month, amount, text);
+  } else if (k1 == 'F' && (k2 == 'M' || k2 == 'P' || k2 == 'G')) {
+    applyNetCorrection(ctx, static_cast<char>(k2), year, month, amount, text);
+  }
+}
+
+void readAdjustmentFile(Context& ctx) {
+  int found = 11;
+  auto reader = openInSearchList(ctx, ctx.options.adjustFileName, &found);
+  if (!reader) {
+    ctx.totals.adjustmentDirIndex = 11;
+    return;
+  }
+  while (reader->next(ctx.line)) applyAdjustmentLine(ctx);
+  if (reader->readError()) ctx.console.write("Read Error\n");
+  ctx.totals.adjustmentDirIndex = found;
+}
+
+}  // namespace mibo

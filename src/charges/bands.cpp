@@ -1,0 +1,51 @@
+// Sorting the telephone charge of the shown period into the company's time bands by each
+// call's start and end, and the band totals the screens derive from the accumulators.
+#include "charges/charges.h"
+#include "charges/charges_internal.h"
+
+namespace mibo {
+
+namespace {
+constexpr std::int32_t k0800 = 28800;
+constexpr std::int32_t k1900 = 68400;
+constexpr std::int32_t k2200 = 79200;
+constexpr std::int32_t k2300 = 82800;
+}  // namespace
+
+void classifyCallBands(Context& ctx, const CallRecord& call) {
+  Totals& t = ctx.totals;
+  const std::int64_t start = call.startSeconds;
+  const std::int64_t end = start + call.durationSeconds;
+  const bool holiday = isHolidayOrWeekend(call.month, call.day, call.dayNumber);
+  if (holiday) {
+    detail::addTo(t.teleJawsCharge, call.charge);
+    if (start < k2300 && end >= k0800) detail::addTo(t.nightCharge, call.charge);
+  }
+  if (!holiday && start >= k1900 && end < k2300) detail::addTo(t.nightCharge, call.charge);
+  if (start >= k2300 || end < k0800) detail::addTo(t.midnightChargeRaw, call.charge);
+  if (!holiday && (start >= k2200 || end < k0800)) detail::addTo(t.teleJawsCharge, call.charge);
+}
+
+std::int32_t bandTotal(const Context& ctx, TimeBand band) {
+  const Totals& t = ctx.totals;
+  std::int32_t total = 0;
+  switch (band) {
+    case TimeBand::Noon:
+      detail::addTo(total, static_cast<std::int64_t>(t.periodTelCharge[0]) - t.nightCharge -
+                               t.midnightCharge);
+      break;
+    case TimeBand::Night:
+      detail::addTo(total,
+                    static_cast<std::int64_t>(t.nightCharge) + t.midnightCharge - t.teleJawsCharge);
+      break;
+    case TimeBand::NightJaws:
+      detail::addTo(total, static_cast<std::int64_t>(t.teleJawsCharge) - t.midnightCharge);
+      break;
+    case TimeBand::Midnight:
+      total = t.midnightCharge;
+      break;
+  }
+  return total;
+}
+
+}  // namespace mibo

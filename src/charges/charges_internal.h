@@ -1,0 +1,59 @@
+// Small helpers shared by the charge files: two-digit year steps, field numbers read
+// from the line buffer, and sums that saturate instead of overflowing.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+#include "platform/text_file.h"
+
+namespace mibo::detail {
+
+// The year before a two-digit year; year 00 follows 99.
+constexpr int prevYear2(int year) {
+  return year == 0 ? 99 : year - 1;
+}
+// The year after a two-digit year; year 99 is followed by 00.
+constexpr int nextYear2(int year) {
+  return year == 99 ? 0 : year + 1;
+}
+
+// The byte at a 0-based column that may be negative or past the line; 0 there.
+inline unsigned char byteAt(const LineBuffer& line, int column) {
+  return column < 0 ? 0 : line.at(static_cast<std::size_t>(column));
+}
+
+// A number written in at most `length` columns: blanks and tabs skipped, an optional
+// sign, then decimal digits; no digits give 0.
+inline std::int32_t fieldNumber(const LineBuffer& line, int column, int length) {
+  int pos = column;
+  const int end = column + length;
+  while (pos < end && (byteAt(line, pos) == ' ' || byteAt(line, pos) == '\t')) ++pos;
+  bool negative = false;
+  if (pos < end && (byteAt(line, pos) == '+' || byteAt(line, pos) == '-')) {
+    negative = byteAt(line, pos) == '-';
+    ++pos;
+  }
+  std::int32_t value = 0;
+  while (pos < end) {
+    const unsigned char c = byteAt(line, pos);
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');  // at most 9 digits: no overflow
+    ++pos;
+  }
+  return negative ? -value : value;
+}
+
+// Adds to a 32-bit total, holding at the limits when absurd input would overflow it.
+inline void addTo(std::int32_t& total, std::int64_t value) {
+  const std::int64_t sum = static_cast<std::int64_t>(total) + value;
+  if (sum > std::numeric_limits<std::int32_t>::max()) {
+    total = std::numeric_limits<std::int32_t>::max();
+  } else if (sum < std::numeric_limits<std::int32_t>::min()) {
+    total = std::numeric_limits<std::int32_t>::min();
+  } else {
+    total = static_cast<std::int32_t>(sum);
+  }
+}
+
+}  // namespace mibo::detail

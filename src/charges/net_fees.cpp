@@ -1,0 +1,150 @@
+// Net connection fees: which nets a call belongs to, its billed minutes, the fee by the
+// net's rules over the net's own periods, the merging of nets that share a title, and
+// the base fee and cap.
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "charges/charges.h"
+#include "charges/charges_internal.h"
+
+namespace mibo {
+
+using detail::addTo;
+
+namespace {
+
+constexpr int kMaxRules = 6;
+constexpr std::int64_t kMinutesPerDay = 1440;
+
+// True when the destination begins with one of the net's names, each compared over its
+// own length or the program's key length, whichever is shorter.
+bool matchesNet(const NetEntry& net, std::string_view name, std::size_t keyLength) {
+  // A call without a destination belongs to no net, whatever the key length.
+  if (name.empty()) return false;
+  for (const std::string& slot : net.names) {
+    if (slot.empty()) continue;
+    const std::size_t k = std::min(slot.size(), keyLength);
+    if (k == 0) return true;
+    if (name.size() < k || name[0] != slot[0]) continue;
+    if (std::memcmp(name.data(), slot.data(), k) == 0) return true;
+  }
+  return false;
+}
+
+// The fee of a number of minutes under one rule; a rule without a unit bills nothing.
+std::int64_t ruleFee(const FeeRule& rule, std::int64_t minutes) {
+  if (rule.unitMinutes == 0) return 0;
+  return minutes * rule.amount / rule.unitMinutes;
+}
+
+// True when a call from startMinute to endMinute lies inside a rule's time window. A
+// window whose end is before its start runs over midnight.
+bool fitsWindow(const FeeRule& rule, std::int64_t startMinute, std::int64_t endMinute) {
+  if (rule.low <= rule.high) return rule.low <= startMinute && endMinute <= rule.high;
+  if (rule.low <= startMinute) return endMinute <= rule.high + kMinutesPerDay;
+  return endMinute <= rule.high;
+}
+
+}  // namespace
+
+void billCallToNets(Context& ctx, const CallRecord& call, int keyLength) {
+  Totals& t = ctx.totals;
+  const int nets = std::min(ctx.config.netCount, kMaxNets);
+  const auto key = static_cast<std::size_t>(std::clamp(keyLength, 0, 25));
+  for (int n = 0; n < nets; ++n) {
+    const auto ni = static_cast<std::size_t>(n);
+    const NetEntry& net = ctx.config.netTable[ni];
+    const std::int64_t billable =
+        std::max<std::int64_t>(0, static_cast<std::int64_t>(call.durationSeconds) -
+                                      (static_cast<std::int64_t>(net.changeSec) + net.fix));
+    int matched = -1;  // the name test is made once, for the first period that holds the call
+    for (int p = 0; p <= 1; ++p) {
+      if (!isInPeriod(ctx, call.year, call.month, call.day, p, n + 1)) continue;
+      if (matched < 0) matched = matchesNet(net, call.destinationName, key) ? 1 : 0;
+      if (matched == 0) break;
+      const auto pi = static_cast<std::size_t>(p);
+      const std::int64_t minutes = billable / 60 + 1;
+      const int d = dayIndexInPeriod(ctx, call.month, call.day, p, n + 1);
+      const bool inDays = d >= 0 && d < kDaySlots;
+      const auto di = static_cast<std::size_t>(inDays ? d : 0);
+      if (inDays) addTo(t.netDayMinutes[pi][di][ni], minutes);
+
+      const int rules = std::clamp<int>(net.ruleCount, 0, kMaxRules);
+      bool applied = false;
+      if (net.ruleKind == 1) {
+        const std::int64_t startMinute = call.startSeconds / 60;
+        const std::int64_t endMinute = (call.startSeconds + billable) / 60;
+        for (int r = 1; r < rules; ++r) {
+          const FeeRule& rule = net.rules[static_cast<std::size_t>(r)];
+          if (!fitsWindow(rule, startMinute, endMinute)) continue;
+          const std::int64_t fee = ruleFee(rule, minutes);
+          addTo(t.netFee[pi][ni], fee);
+          if (inDays) addTo(t.netDayFee[pi][di][ni], fee);
+          addTo(t.netRuleMinutes[pi][static_cast<std::size_t>(r)][ni], minutes);
+          applied = true;
+          break;
+        }
+      } else if (net.ruleKind == 2) {
+        const std::int64_t before = t.netRuleMinutes[pi][0][ni];
+        for (int r = 1; r < rules; ++r) {
+          const FeeRule& rule = net.rules[static_cast<std::size_t>(r)];
+          if (rule.low <= before && before + minutes <= rule.high) {
+            addTo(t.netFee[pi][ni], ruleFee(rule, minutes));
+            applied = true;
+            break;
+          }
+          if (rule.low <= before && before <= rule.high) {
+            // The call crosses the tier's upper bound; beyond the last tier the rate stays.
+            const FeeRule& next = r + 1 < rules ? net.rules[static_cast<std::size_t>(r + 1)] : rule;
+            addTo(t.netFee[pi][ni], ruleFee(rule, rule.high - before));
+            addTo(t.netFee[pi][ni], ruleFee(next, before + minutes - rule.high));
+            applied = true;
+            break;
+          }
+        }
+      }
+      if (!applied) {
+        const std::int64_t fee = ruleFee(net.rules[0], minutes);
+        addTo(t.netFee[pi][ni], fee);
+        if (inDays) addTo(t.netDayFee[pi][di][ni], fee);
+      }
+      addTo(t.netRuleMinutes[pi][0][ni], minutes);
+    }
+  }
+}
+
+void mergeNetsWithEqualTitle(Context& ctx) {
+  Totals& t = ctx.totals;
+  const int nets = std::min(ctx.config.netCount, kMaxNets);
+  t.netMerged.fill(0);
+  for (int i = 0; i < nets; ++i) {
+    const auto ii = static_cast<std::size_t>(i);
+    for (int j = i + 1; j < nets; ++j) {
+      const auto ji = static_cast<std::size_t>(j);
+      if (ctx.config.netTable[ii].title != ctx.config.netTable[ji].title) continue;
+      for (std::size_t p = 0; p < 2; ++p) {
+        addTo(t.netFee[p][ii], t.netFee[p][ji]);
+        for (auto& rule : t.netRuleMinutes[p]) addTo(rule[ii], rule[ji]);
+        for (auto& day : t.netDayMinutes[p]) addTo(day[ii], day[ji]);
+        for (auto& day : t.netDayFee[p]) addTo(day[ii], day[ji]);
+      }
+      t.netMerged[ji] = 1;
+    }
+  }
+}
+
+void applyBaseFeeAndCap(Context& ctx) {
+  Totals& t = ctx.totals;
+  const int nets = std::min(ctx.config.netCount, kMaxNets);
+  for (int n = 0; n < nets; ++n) {
+    const auto ni = static_cast<std::size_t>(n);
+    if (t.netMerged[ni] != 0) continue;
+    const NetEntry& net = ctx.config.netTable[ni];
+    addTo(t.netFee[0][ni], net.baseFee);
+    addTo(t.netFee[1][ni], net.baseFee);
+    if (net.feeMax != 0 && t.netFee[0][ni] > net.feeMax) t.netFee[0][ni] = net.feeMax;
+  }
+}
+
+}  // namespace mibo

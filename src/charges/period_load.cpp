@@ -1,0 +1,87 @@
+// Loading a period: every total rebuilt from all logs and the adjustment file, in a fixed
+// order, and the accumulation of one call into the main-period totals.
+#include <algorithm>
+
+#include "charges/charges.h"
+#include "charges/charges_internal.h"
+#include "platform/sjis.h"
+#include "screen/screen.h"
+
+namespace mibo {
+
+using detail::addTo;
+
+void loadPeriod(Context& ctx) {
+  Totals& t = ctx.totals;
+  t.logGrandTotal = 0;
+  t.nightCharge = 0;
+  t.midnightCharge = 0;
+  t.teleJawsCharge = 0;
+  t.midnightChargeRaw = 0;
+  t.callNameCount = 0;
+  t.callNameCharge.fill(0);
+  t.callNameIndex = CallNameIndex{};
+  for (int p = 0; p <= 1; ++p) {
+    const auto pi = static_cast<std::size_t>(p);
+    t.periodTelCharge[pi] = 0;
+    t.periodSeconds[pi] = 0;
+    completeMainPeriodEnd(ctx, p);
+    for (auto& day : t.dayCharge) day[pi] = 0;
+    for (auto& day : t.daySeconds) day[pi] = 0;
+  }
+
+  const AggregationPeriod& shown = ctx.calendar.periodTable[0][0];
+  PrintFormatted(ctx, 3, 3, ctx.config.settings.wordColor,
+                 sjis("集計期間  :   '%2d/%2d/%2d ～ '%2d/%2d/%2d\n").c_str(), shown.startYear,
+                 shown.startMonth, shown.startDay, shown.endYear, shown.endMonth, shown.endDay);
+
+  const int programs = std::clamp(ctx.config.softwareCount, 0, kMaxSoftware);
+  for (int sw = 0; sw < programs; ++sw) {
+    const auto si = static_cast<std::size_t>(sw);
+    t.currentSoftware = sw;
+    for (std::size_t p = 0; p < 2; ++p) {
+      t.softwareCharge[p][si] = 0;
+      t.softwareSeconds[p][si] = 0;
+    }
+    readProgramLog(ctx);
+    t.midnightCharge = t.midnightChargeRaw;
+    for (std::size_t p = 0; p < 2; ++p) {
+      addTo(t.periodTelCharge[p], t.softwareCharge[p][si]);
+      addTo(t.periodSeconds[p], t.softwareSeconds[p][si]);
+    }
+  }
+
+  mergeNetsWithEqualTitle(ctx);
+  applyBaseFeeAndCap(ctx);
+  readAdjustmentFile(ctx);
+  DrawPeriodValues(ctx);
+}
+
+void accumulateCall(Context& ctx, const CallRecord& call) {
+  Totals& t = ctx.totals;
+  const int sw = t.currentSoftware;
+  if (sw < 0 || sw >= kMaxSoftware) return;
+  const auto si = static_cast<std::size_t>(sw);
+  const int keyLength = ctx.config.softwareTable[si].keyLength;
+  addTo(t.logGrandTotal, call.charge);
+  for (int p = 0; p <= 1; ++p) {
+    if (!isInPeriod(ctx, call.year, call.month, call.day, p, 0)) continue;
+    const auto pi = static_cast<std::size_t>(p);
+    addTo(t.softwareCharge[pi][si], call.charge);
+    addTo(t.softwareSeconds[pi][si], call.durationSeconds);
+    // A date whose position falls outside the per-day table counts in the totals only.
+    const int d = dayIndexInPeriod(ctx, call.month, call.day, p, 0);
+    if (d >= 0 && d < kDaySlots) {
+      const auto di = static_cast<std::size_t>(d);
+      addTo(t.dayCharge[di][pi], call.charge);
+      addTo(t.daySeconds[di][pi], call.durationSeconds);
+    }
+    if (p == 0) {
+      classifyCallBands(ctx, call);
+      addCallToNameTable(t, call.destinationName, keyLength, call.charge);
+    }
+  }
+  billCallToNets(ctx, call, keyLength);
+}
+
+}  // namespace mibo
