@@ -19,13 +19,6 @@ constexpr int kEarliestOffset = -32767;
 constexpr int kMaxPauseLooks = 100;
 constexpr int kPauseSleepMs = 50;
 
-// Empties the lower window, and the last row the per-program list reaches with ten
-// programs, which lies below the window and would otherwise stay on screen.
-void clearLower(Context& ctx, int keepDetail) {
-  if (ctx.view.viewMode == 4) BlankRows(ctx, 1, 25, 25, 40);
-  ClearLowerWindow(ctx, keepDetail);
-}
-
 // True for the keys that step back one month and open the period window.
 bool isBackKey(int key) {
   return key == scan::Minus || key == scan::Bs || key == scan::Left || key == scan::KeypadMinus;
@@ -48,7 +41,7 @@ void reloadPeriod(Context& ctx, int offset) {
 
 // One step of the shown period, through the period window or straight away.
 void stepPeriod(Context& ctx, int delta, bool withWindow) {
-  clearLower(ctx, 0);
+  ClearLowerWindow(ctx, 0);
   stepShownPeriod(ctx, delta);
   int offset = ctx.view.periodOffset + delta;
   if (withWindow) offset = SelectPeriod(ctx, offset);
@@ -59,7 +52,7 @@ void stepPeriod(Context& ctx, int delta, bool withWindow) {
 // Back to the period that contains today, read afresh.
 void backToCurrentPeriod(Context& ctx) {
   ctx.view.periodOffset = 0;
-  clearLower(ctx, 0);
+  ClearLowerWindow(ctx, 0);
   readToday(ctx);
   reloadPeriod(ctx, 0);
 }
@@ -130,10 +123,10 @@ void redrawOpenView(Context& ctx) {
 
 // The correction dialog, the pause for its last message, and the open view again.
 void correct(Context& ctx) {
-  clearLower(ctx, 0);
+  ClearLowerWindow(ctx, 0);
   CorrectionDialog(ctx, ctx.view.periodOffset);
   pauseAfterCorrection(ctx);
-  clearLower(ctx, 0);
+  ClearLowerWindow(ctx, 0);
   redrawOpenView(ctx);
 }
 
@@ -161,30 +154,30 @@ void handleKey(Context& ctx, int key) {
       if (view.periodOffset != 0) backToCurrentPeriod(ctx);
       break;
     case scan::S:
-      clearLower(ctx, 0);
+      ClearLowerWindow(ctx, 0);
       DrawProgramChargeList(ctx);
       view.viewMode = 4;
       break;
     case scan::H:
     case scan::Slash:
     case scan::Help:
-      clearLower(ctx, 0);
+      ClearLowerWindow(ctx, 0);
       DrawHelp(ctx);
       view.viewMode = 5;
       break;
     case scan::N:
-      clearLower(ctx, 0);
+      ClearLowerWindow(ctx, 0);
       DrawBestTen(ctx);
       view.viewMode = 6;
       break;
     case scan::B:
       if (!hasNets) break;
-      clearLower(ctx, 0);
+      ClearLowerWindow(ctx, 0);
       DrawNetChargeList(ctx);
       view.viewMode = 2;
       break;
     case scan::I:
-      clearLower(ctx, 1);
+      ClearLowerWindow(ctx, 1);
       ClearGraphWindow(ctx);
       DrawPeriodGraph(ctx, view.periodOffset);
       DrawTelephoneDetail(ctx, view.periodOffset);
@@ -193,7 +186,7 @@ void handleKey(Context& ctx, int key) {
       break;
     case scan::M:
       if (!hasNets) break;
-      clearLower(ctx, 0);
+      ClearLowerWindow(ctx, 0);
       view.shownGraphNet = static_cast<std::int16_t>(ChooseDetailNet(ctx, view.periodOffset));
       view.viewMode = 1;
       view.detailNet = static_cast<std::int16_t>(view.shownGraphNet - 1);

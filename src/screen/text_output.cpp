@@ -61,6 +61,8 @@ void DrawDivider(Context& ctx, int colour) {
 
 void ClearLowerWindow(Context& ctx, int keepDetail) {
   BlankRows(ctx, 1, 11, 24, 40);
+  // A list of ten programs ends on row 25, whose left half nothing else uses.
+  BlankRows(ctx, 1, 25, 25, 40);
   if (keepDetail != 0) return;
   DrawDivider(ctx, 8);
   PrintFormatted(ctx, 18, 2, ctx.config.settings.windowTitleColor, "%s",

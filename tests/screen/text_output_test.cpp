@@ -1,0 +1,172 @@
+// Printing at a position, blanking rows, reading keys and restoring the main screen's
+// areas between reports.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/sjis.h"
+#include "screen/screen.h"
+#include "support/test_support.h"
+
+namespace mibo {
+namespace {
+
+using test::textAt;
+
+constexpr int kWord = 7;
+constexpr int kTitle = 5;
+
+class TextOutputTest : public ::testing::Test {
+ protected:
+  // A context whose planes are covered with a marker, so every cell and pixel that an
+  // operation leaves alone can be told from one it wrote.
+  void SetUp() override {
+    ctx.config.settings.wordColor = kWord;
+    ctx.config.settings.windowTitleColor = kTitle;
+    for (int row = 1; row <= kTextRows; ++row) {
+      for (int column = 1; column <= kTextColumns; ++column) {
+        ctx.screen.text.at(column, row) = TextCell{'x', 1};
+      }
+    }
+    ctx.screen.graphics.pixels.fill(3);
+  }
+
+  // True when the cell still holds the marker.
+  bool untouched(int column, int row) const {
+    const TextCell& cell = ctx.screen.text.at(column, row);
+    return cell.byte == 'x' && cell.colour == 1;
+  }
+  // True when the cell is a blank in the word colour.
+  bool blanked(int column, int row) const {
+    const TextCell& cell = ctx.screen.text.at(column, row);
+    return cell.byte == ' ' && cell.colour == kWord;
+  }
+
+  std::unique_ptr<Context> owned = std::make_unique<Context>();
+  Context& ctx = *owned;
+};
+
+TEST_F(TextOutputTest, PrintAtWritesTheFormattedShiftJisAtColumnAndRowInItsColour) {
+  PrintFormatted(ctx, 5, 3, 6, sjis("%-4s|合計%3d").c_str(), "ab", 7);
+  // "ab  |" takes 5 columns, 合計 two columns per character, then "  7".
+  EXPECT_EQ(textAt(ctx.screen, 5, 3, 12), "ab  |合計  7");
+  EXPECT_EQ(ctx.screen.text.at(5, 3).colour, 6);
+  EXPECT_EQ(ctx.screen.text.at(16, 3).colour, 6);
+  EXPECT_EQ(static_cast<unsigned char>(ctx.screen.text.at(10, 3).byte), 0x8D);  // 合 lead
+  EXPECT_TRUE(untouched(4, 3));
+  EXPECT_TRUE(untouched(17, 3));
+  EXPECT_TRUE(untouched(5, 2));
+}
+
+TEST_F(TextOutputTest, BlankRowsBlanksExactlyItsColumnsOnItsRows) {
+  BlankRows(ctx, 3, 5, 5, 36);
+  for (int column = 3; column <= 38; ++column) EXPECT_TRUE(blanked(column, 5)) << column;
+  EXPECT_TRUE(untouched(1, 5));
+  EXPECT_TRUE(untouched(2, 5));
+  EXPECT_TRUE(untouched(39, 5));
+  EXPECT_TRUE(untouched(40, 5));
+  for (int column = 1; column <= kTextColumns; ++column) {
+    EXPECT_TRUE(untouched(column, 4)) << column;
+    EXPECT_TRUE(untouched(column, 6)) << column;
+  }
+}
+
+TEST_F(TextOutputTest, BlankRowsCoversEveryRowOfARange) {
+  BlankRows(ctx, 10, 2, 4, 1);
+  for (int row = 2; row <= 4; ++row) {
+    EXPECT_TRUE(blanked(10, row)) << row;
+    EXPECT_TRUE(untouched(9, row)) << row;
+    EXPECT_TRUE(untouched(11, row)) << row;
+  }
+  EXPECT_TRUE(untouched(10, 1));
+  EXPECT_TRUE(untouched(10, 5));
+}
+
+TEST_F(TextOutputTest, ReadKeyGivesScanCodeCharacterCodeOrTheWholeKey) {
+  struct Case {
+    KeyCode key;
+    int mode;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {makeKey(scan::Esc, 0x1B), 0, 0x00},       {makeKey(scan::Esc, 0x1B), 1, 0x1B},
+      {makeKey(scan::Return, 0x0D), -1, 0x1C0D}, {makeKey(scan::Return, 0x0D), 0, 0x1C},
+      {makeKey(scan::Q, 'q'), 1, 'q'},           {makeKey(scan::Q, 'q'), 0, 0x10},
+  };
+  std::vector<KeyCode> keys;
+  for (const Case& c : cases) keys.push_back(c.key);
+  ScriptKeySource source(keys);
+  ctx.keys = &source;
+  for (const Case& c : cases) EXPECT_EQ(ReadKey(ctx, c.mode), c.expected) << c.mode;
+  EXPECT_THROW(ReadKey(ctx, 0), InputEnded);
+}
+
+TEST_F(TextOutputTest, DrawDividerFillsOnlyItsStripe) {
+  DrawDivider(ctx, 8);
+  const GraphicPlane& g = ctx.screen.graphics;
+  EXPECT_EQ(g.get(4, 167), 8);
+  EXPECT_EQ(g.get(317, 170), 8);
+  EXPECT_EQ(g.get(160, 168), 8);
+  EXPECT_EQ(g.get(3, 167), 3);
+  EXPECT_EQ(g.get(318, 167), 3);
+  EXPECT_EQ(g.get(4, 166), 3);
+  EXPECT_EQ(g.get(4, 171), 3);
+  DrawDivider(ctx, 0);
+  EXPECT_EQ(g.get(4, 167), 0);
+  EXPECT_EQ(g.get(317, 170), 0);
+}
+
+TEST_F(TextOutputTest, ClearLowerWindowKeepingDetailLeavesDividerAndTitleAlone) {
+  ClearLowerWindow(ctx, 1);
+  for (int row = 11; row <= 24; ++row) {
+    for (int column = 1; column <= 40; ++column) EXPECT_TRUE(blanked(column, row));
+    EXPECT_TRUE(untouched(41, row)) << row;
+  }
+  for (int column = 1; column <= kTextColumns; ++column) {
+    EXPECT_TRUE(untouched(column, 2)) << column;
+    EXPECT_TRUE(untouched(column, 10)) << column;
+  }
+  // Row 25's left half goes too (a list of ten programs ends there); the hint stays.
+  for (int column = 1; column <= 40; ++column) EXPECT_TRUE(blanked(column, 25)) << column;
+  for (int column = 41; column <= kTextColumns; ++column) EXPECT_TRUE(untouched(column, 25));
+  EXPECT_EQ(ctx.screen.graphics.get(4, 167), 3);
+  EXPECT_EQ(ctx.screen.graphics.get(317, 170), 3);
+}
+
+TEST_F(TextOutputTest, ClearLowerWindowRestoresDividerAndTheBasicTitleWord) {
+  ClearLowerWindow(ctx, 0);
+  for (int column = 1; column <= 40; ++column) {
+    EXPECT_TRUE(blanked(column, 11));
+    EXPECT_TRUE(blanked(column, 24));
+  }
+  EXPECT_EQ(ctx.screen.graphics.get(4, 167), 8);
+  EXPECT_EQ(ctx.screen.graphics.get(317, 170), 8);
+  EXPECT_EQ(ctx.screen.graphics.get(4, 171), 3);
+  EXPECT_EQ(textAt(ctx.screen, 18, 2, 4), "基本");
+  EXPECT_EQ(ctx.screen.text.at(18, 2).colour, kTitle);
+  EXPECT_EQ(ctx.screen.text.at(21, 2).colour, kTitle);
+  EXPECT_TRUE(untouched(17, 2));
+  EXPECT_TRUE(untouched(22, 2));
+}
+
+TEST_F(TextOutputTest, ClearGraphWindowEmptiesThePlotAreaAndTheLabelRowsOnly) {
+  ClearGraphWindow(ctx);
+  const GraphicPlane& g = ctx.screen.graphics;
+  EXPECT_EQ(g.get(330, 16), 0);
+  EXPECT_EQ(g.get(635, 383), 0);
+  EXPECT_EQ(g.get(480, 200), 0);
+  EXPECT_EQ(g.get(329, 200), 3);
+  EXPECT_EQ(g.get(636, 200), 3);
+  EXPECT_EQ(g.get(480, 15), 3);
+  EXPECT_EQ(g.get(480, 384), 3);
+  for (int row : {2, 3, 6, 15, 24}) {
+    for (int column = 42; column <= 78; ++column) EXPECT_TRUE(blanked(column, row)) << row;
+    EXPECT_TRUE(untouched(41, row)) << row;
+    EXPECT_TRUE(untouched(79, row)) << row;
+  }
+  for (int row : {4, 5, 7, 14, 16, 23, 25}) EXPECT_TRUE(untouched(50, row)) << row;
+}
+
+}  // namespace
+}  // namespace mibo
