@@ -156,7 +156,7 @@ void parseProgramLine(const LineBuffer& line, SoftwareEntry& entry) {
   }
   entry.name = cutSjis(std::string_view(line.text + 1, nameEnd - 1), kNameBytes);
   while (i < end && line.text[i] != '(') ++i;
-  if (i >= end) return;  // no layout values at all: every one stays 0
+  // Without a '(' no value is reached, and every one stays 0.
   std::int32_t numbers[kLayoutValues] = {};
   std::size_t start = i + 1;
   int k = 0;

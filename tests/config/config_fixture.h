@@ -1,0 +1,69 @@
+// Files held in memory for the configuration tests: the context opens them by path, and
+// one may report a read error after its bytes.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/context.h"
+
+namespace mibo::test {
+
+// Bytes handed out in small reads, then the end or a read error.
+class MemorySource : public ByteSource {
+ public:
+  MemorySource(std::string bytes, bool errorAtEnd)
+      : bytes_(std::move(bytes)), errorAtEnd_(errorAtEnd) {}
+  long read(char* buffer, std::size_t size) override {
+    if (pos_ >= bytes_.size()) return errorAtEnd_ ? -1 : 0;
+    const std::size_t n = std::min({size, bytes_.size() - pos_, std::size_t{7}});
+    bytes_.copy(buffer, n, pos_);
+    pos_ += n;
+    return static_cast<long>(n);
+  }
+
+ private:
+  std::string bytes_;
+  bool errorAtEnd_;
+  std::size_t pos_ = 0;
+};
+
+// A set of in-memory files the context opens instead of the disk; records each attempt.
+struct MemoryFiles {
+  struct File {
+    std::string bytes;
+    bool errorAtEnd = false;
+  };
+  std::map<std::string, File> files;
+  std::vector<std::string> attempts;
+
+  // Makes ctx open these files (the object must outlive the context's use of it).
+  void install(Context& ctx) {
+    ctx.openFile = [this](const std::string& path) -> std::unique_ptr<DosLineReader> {
+      attempts.push_back(path);
+      const auto it = files.find(path);
+      if (it == files.end()) return nullptr;
+      return std::make_unique<DosLineReader>(
+          std::make_unique<MemorySource>(it->second.bytes, it->second.errorAtEnd));
+    };
+  }
+};
+
+// A fresh context on the heap (it is too large for a comfortable stack frame).
+inline std::unique_ptr<Context> freshContext() {
+  return std::make_unique<Context>();
+}
+
+// Text with '\n' line ends turned into CR LF, as files written on MS-DOS have them.
+inline std::string crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace mibo::test

@@ -1,0 +1,135 @@
+// The directory search list and the search that opens a file through it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "config/config.h"
+#include "config_fixture.h"
+#include "support/test_support.h"
+
+namespace mibo {
+namespace {
+
+struct SearchCase {
+  const char* argv0;
+  const char* path;                   // nullptr: PATH unset
+  std::vector<std::string> expected;  // entries 0.. that are set; the rest stay empty
+};
+
+TEST(BuildSearchDirs, ProgramDirectoryAndPathElements) {
+  const SearchCase cases[] = {
+      {"/opt/tools/mibo",
+       "/bin:/usr/local/bin:/home/u/",
+       {"/opt/tools/", "/bin/", "/usr/local/bin/", "/home/u/"}},
+      {"mibo", nullptr, {""}},                           // no directory part, no PATH
+      {"./mibo", "", {"./"}},                            // an empty PATH gives no entry
+      {"bin/mibo", "/usr/bin:", {"bin/", "/usr/bin/"}},  // a ':' at the end adds nothing
+      {"mibo", ":/usr/bin", {"", "/", "/usr/bin/"}},     // empty first element: the root
+      {"mibo", "/a::/b", {"", "/a/", "/", "/b/"}},       // two ':' in a row
+      {"/mibo", "/", {"/", "/"}},                        // already ends in '/'
+      {"", "x", {"", "x/"}},
+  };
+  for (const auto& c : cases) {
+    auto ctx = test::freshContext();
+    ctx->search.dirs[5] = "stale/";
+    buildSearchDirs(*ctx, c.argv0, c.path);
+    for (std::size_t i = 0; i < ctx->search.dirs.size(); ++i) {
+      const std::string want = i < c.expected.size() ? c.expected[i] : std::string();
+      EXPECT_EQ(ctx->search.dirs[i], want)
+          << "argv0 '" << c.argv0 << "' PATH '" << (c.path ? c.path : "(unset)") << "' entry " << i;
+    }
+  }
+}
+
+TEST(BuildSearchDirs, OnlyTheFirstTenOfTwelvePathElementsEnter) {
+  auto ctx = test::freshContext();
+  std::string path;
+  for (int i = 1; i <= 12; ++i) path += (i > 1 ? ":/d" : "/d") + std::to_string(i);
+  buildSearchDirs(*ctx, "mibo", path.c_str());
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(ctx->search.dirs[i], "/d" + std::to_string(i) + "/");
+
+  // None of the twelve attempts goes to /d11 or /d12.
+  test::MemoryFiles files;
+  files.files["/d11/x.cfg"] = {"#C_DAY\n5\n"};
+  files.install(*ctx);
+  int found = 0;
+  EXPECT_EQ(openInSearchList(*ctx, "x.cfg", &found), nullptr);
+  EXPECT_EQ(found, 11);
+  ASSERT_EQ(files.attempts.size(), 12u);
+  EXPECT_EQ(files.attempts[0], "x.cfg");
+  EXPECT_EQ(files.attempts[1], "x.cfg");  // entry 0 is empty: the bare name again
+  EXPECT_EQ(files.attempts[11], "/d10/x.cfg");
+}
+
+TEST(BuildSearchDirs, LongPathElementsAreHeldWhole) {
+  auto ctx = test::freshContext();
+  const std::string longDir = "/" + std::string(120, 'a');
+  buildSearchDirs(*ctx, (longDir + "/mibo").c_str(), longDir.c_str());
+  EXPECT_EQ(ctx->search.dirs[0], longDir + "/");
+  EXPECT_EQ(ctx->search.dirs[1], longDir + "/");
+}
+
+TEST(OpenInSearchList, TriesTheBareNameThenEachEntryInOrder) {
+  auto ctx = test::freshContext();
+  buildSearchDirs(*ctx, "/prog/mibo", "/p1:/p2");
+  test::MemoryFiles files;
+  files.files["/p2/mibo.bil"] = {"x\n"};
+  files.install(*ctx);
+  int found = -2;
+  EXPECT_NE(openInSearchList(*ctx, "mibo.bil", &found), nullptr);
+  EXPECT_EQ(found, 2);
+  EXPECT_EQ(files.attempts, (std::vector<std::string>{"mibo.bil", "/prog/mibo.bil", "/p1/mibo.bil",
+                                                      "/p2/mibo.bil"}));
+
+  files.attempts.clear();
+  files.files["mibo.bil"] = {"y\n"};
+  EXPECT_NE(openInSearchList(*ctx, "mibo.bil", &found), nullptr);
+  EXPECT_EQ(found, -1);
+  EXPECT_EQ(files.attempts.size(), 1u);
+}
+
+TEST(OpenInSearchList, AnAbsoluteNameIsOpenedOnlyAsGiven) {
+  auto ctx = test::freshContext();
+  buildSearchDirs(*ctx, "/prog/mibo", "/p1");
+  test::MemoryFiles files;
+  files.files["/p1//etc/mibo.cfg"] = {"x\n"};
+  files.install(*ctx);
+  int found = 0;
+  EXPECT_EQ(openInSearchList(*ctx, "/etc/mibo.cfg", &found), nullptr);
+  EXPECT_EQ(found, 11);
+  EXPECT_EQ(files.attempts, std::vector<std::string>{"/etc/mibo.cfg"});
+}
+
+TEST(OpenInSearchList, TheCurrentDirectoryComesBeforeAPathDirectory) {
+  test::TempDir dir;
+  dir.write("cwd/mibo.cfg", "here\r\n");
+  dir.write("bin/mibo.cfg", "there\r\n");
+  test::ScopedCwd cwd(dir.path() / "cwd");
+  auto ctx = test::freshContext();
+  buildSearchDirs(*ctx, "mibo", (dir.path() / "bin").c_str());
+  int found = 0;
+  auto reader = openInSearchList(*ctx, "mibo.cfg", &found);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(found, -1);
+  ASSERT_TRUE(reader->next(ctx->line));
+  EXPECT_EQ(ctx->line.view(), "here\n");
+}
+
+TEST(OpenInSearchList, ADirectoryNamedLikeTheFileIsPassedOver) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "cwd" / "mibo.cfg");
+  std::filesystem::create_directories(dir.path() / "prog" / "mibo.cfg");
+  dir.write("bin/mibo.cfg", "there\r\n");
+  test::ScopedCwd cwd(dir.path() / "cwd");
+  auto ctx = test::freshContext();
+  buildSearchDirs(*ctx, (dir.path() / "prog" / "mibo").c_str(), (dir.path() / "bin").c_str());
+  int found = 0;
+  auto reader = openInSearchList(*ctx, "mibo.cfg", &found);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(found, 1);
+  ASSERT_TRUE(reader->next(ctx->line));
+  EXPECT_EQ(ctx->line.view(), "there\n");
+}
+
+}  // namespace
+}  // namespace mibo
