@@ -1,0 +1,476 @@
+// The full-screen terminal presenter: takes the terminal (raw mode, alternate screen),
+// draws the planes through terminfo whenever the program waits, reads keys, and gives
+// the terminal back exactly as it was on every way out, signals included.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// ncurses' terminfo layer; its macros must not leak into the rest of the file.
+#include <term.h>
+#undef lines
+#undef columns
+#undef clear_screen
+
+#include "present/presenter.h"
+#include "present/terminal_keys.h"
+#include "present/terminal_render.h"
+
+namespace mibo {
+
+namespace {
+
+// What the signal handlers may touch: a pipe to wake the key loop, and the bytes and
+// modes that give the terminal back when a second signal leaves no time for more.
+struct SignalBridge {
+  volatile std::sig_atomic_t wakeFd = -1;
+  volatile std::sig_atomic_t terminating = 0;
+  char restore[512] = {};
+  std::size_t restoreLength = 0;
+  struct termios savedModes {};
+  bool haveSavedModes = false;
+};
+SignalBridge signalBridge;
+
+constexpr int kTerminateSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+// Forwards a signal to the key loop; a second ending signal restores and exits at once.
+extern "C" void onPresenterSignal(int signal) {
+  const int savedErrno = errno;
+  char event = 'T';
+  if (signal == SIGWINCH) event = 'W';
+  if (signal == SIGTSTP) event = 'Z';
+  if (signal == SIGCONT) event = 'C';
+  if (event == 'T') {
+    if (signalBridge.terminating != 0) {
+      if (signalBridge.restoreLength > 0) {
+        [[maybe_unused]] const ssize_t n =
+            ::write(STDOUT_FILENO, signalBridge.restore, signalBridge.restoreLength);
+      }
+      if (signalBridge.haveSavedModes) {
+        ::tcsetattr(STDIN_FILENO, TCSADRAIN, &signalBridge.savedModes);
+      }
+      ::_exit(128 + signal);
+    }
+    signalBridge.terminating = 1;
+  }
+  if (signalBridge.wakeFd >= 0) {
+    [[maybe_unused]] const ssize_t n = ::write(signalBridge.wakeFd, &event, 1);
+  }
+  errno = savedErrno;
+}
+
+// A terminfo string capability, empty when the terminal has none.
+std::string capability(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  return value;
+}
+
+// Writes all bytes to a descriptor; false when the terminal is gone.
+bool writeAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The terminal's control strings from its terminfo entry.
+class TerminfoCodes : public TerminalCodes {
+ public:
+  // Reads the capabilities of the entry set up by setupterm.
+  void load() {
+    cup_ = capability("cup");
+    sgr0_ = capability("sgr0");
+    blink_ = capability("blink");
+    rev_ = capability("rev");
+    setaf_ = capability("setaf");
+    setab_ = capability("setab");
+    clear_ = capability("clear");
+    if (clear_.empty()) clear_ = "\x1b[H\x1b[2J";
+  }
+  std::string moveTo(int row, int column) const override { return expand(cup_, row, column); }
+  std::string resetAttributes() const override { return sgr0_; }
+  std::string blink() const override { return blink_; }
+  std::string reverse() const override { return rev_; }
+  std::string foreground(int index) const override { return expand(setaf_, index); }
+  std::string background(int index) const override { return expand(setab_, index); }
+  std::string clearScreen() const override { return clear_; }
+
+  bool canMove() const { return !cup_.empty(); }
+  bool hasColours() const { return !setaf_.empty() && !setab_.empty(); }
+
+ private:
+  // A parameterised capability with its arguments filled in.
+  static std::string expand(const std::string& cap, int a, int b = 0) {
+    if (cap.empty()) return {};
+    const char* result = tiparm(cap.c_str(), a, b);
+    return result != nullptr ? std::string(result) : std::string();
+  }
+
+  std::string cup_, sgr0_, blink_, rev_, setaf_, setab_, clear_;
+};
+
+// The colours a terminal can take: 24-bit where it says so, else its colour count.
+ColourDepth detectColourDepth(const TerminfoCodes& codes) {
+  if (!codes.hasColours()) return ColourDepth::None;
+  const char* colorTerm = std::getenv("COLORTERM");
+  const bool trueColour = colorTerm != nullptr && (std::strcmp(colorTerm, "truecolor") == 0 ||
+                                                   std::strcmp(colorTerm, "24bit") == 0);
+  if (trueColour || tigetflag("RGB") > 0) return ColourDepth::Direct;
+  const int colours = tigetnum("colors");
+  if (colours >= 256) return ColourDepth::Indexed256;
+  if (colours >= 8) return ColourDepth::Eight;
+  return ColourDepth::None;
+}
+
+class TerminalPresenter : public Presenter {
+ public:
+  TerminalPresenter(const Screen& screen, DosConsole& console)
+      : screen_(screen), console_(console) {}
+  ~TerminalPresenter() override { stop(); }
+
+  // Takes the terminal: checks it, loads its capabilities, raw mode, alternate screen.
+  bool start(std::string& error) override {
+    if (started_) return true;
+    if (::isatty(STDIN_FILENO) == 0 || ::isatty(STDOUT_FILENO) == 0) {
+      error = "mibo needs a terminal (or --keys=SCRIPT, or --window)";
+      return false;
+    }
+    if (signalBridge.wakeFd >= 0) {
+      error = "the terminal is already taken";
+      return false;
+    }
+    int setupError = 0;
+    if (setupterm(nullptr, STDOUT_FILENO, &setupError) != 0) {
+      const char* term = std::getenv("TERM");
+      error = std::string("unknown terminal type: ") + (term != nullptr ? term : "(TERM not set)");
+      return false;
+    }
+    terminal_ = cur_term;
+    codes_.load();
+    if (!codes_.canMove()) {
+      error = "this terminal cannot show a full screen (no cursor addressing)";
+      releaseTerminfo();
+      return false;
+    }
+    if (::tcgetattr(STDIN_FILENO, &savedModes_) != 0) {
+      error = std::string("cannot read the terminal modes: ") + std::strerror(errno);
+      releaseTerminfo();
+      return false;
+    }
+    if (::pipe2(wakePipe_, O_NONBLOCK | O_CLOEXEC) != 0) {
+      error = std::string("cannot create a pipe: ") + std::strerror(errno);
+      releaseTerminfo();
+      return false;
+    }
+    writer_ = FrameWriter(detectColourDepth(codes_));
+    enterSequence_ =
+        capability("smcup") + capability("smkx") + capability("rmam") + capability("civis");
+    leaveSequence_ = capability("sgr0") + capability("smam") + capability("rmkx") +
+                     capability("cnorm") + capability("rmcup");
+    std::fflush(stdout);
+    console_.hold();
+    installSignals();
+    started_ = true;
+    enterTerminal();
+    draw();
+    return true;
+  }
+
+  // Gives the terminal back and lets the held console messages out.
+  void stop() override {
+    if (!started_) return;
+    started_ = false;
+    leaveTerminal();
+    restoreSignals();
+    ::close(wakePipe_[0]);
+    ::close(wakePipe_[1]);
+    wakePipe_[0] = wakePipe_[1] = -1;
+    releaseTerminfo();
+    console_.release();
+  }
+
+  // Shows the planes, then waits for a key; Ctrl-C, a hang-up or an ending signal end
+  // the input.
+  KeyCode readKey() override {
+    if (!started_ || ended_) throw InputEnded{};
+    drainEvents();
+    draw();
+    for (;;) {
+      while (!pending_.empty()) {
+        KeyDecodeResult result = decodeTerminalKey(pending_, false);
+        if (result.status == KeyDecode::NeedMore) {
+          if (waitForInput(followUpWaitMilliseconds(pending_))) continue;
+          result = decodeTerminalKey(pending_, true);
+        }
+        pending_.erase(0, result.consumed > 0 ? result.consumed : 1);
+        if (result.status == KeyDecode::Interrupt) endInput();
+        // Keys pressed while the screen cannot be seen are not acted on.
+        if (result.status == KeyDecode::Key && !tooSmall_) return result.key;
+      }
+      waitForInput(-1);
+    }
+  }
+
+  // Shows the planes during a pause.
+  void present() override {
+    if (!started_ || ended_) return;
+    drainEvents();
+    draw();
+  }
+
+ private:
+  // Raw mode and the full-screen sequences; the next frame is drawn in full.
+  void enterTerminal() {
+    struct termios raw = savedModes_;
+    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
+    output(enterSequence_);
+    cursorShown_ = false;
+    writer_.invalidate();
+    lastColumns_ = lastRows_ = -1;
+  }
+
+  // The terminal as it was before start.
+  void leaveTerminal() {
+    output(leaveSequence_);
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedModes_);
+  }
+
+  // Writes to the terminal; once it is gone, nothing more is tried.
+  void output(const std::string& bytes) {
+    if (gone_ || bytes.empty()) return;
+    if (!writeAll(STDOUT_FILENO, bytes)) gone_ = true;
+  }
+
+  // Catches the signals that end, resize, stop or continue the program.
+  void installSignals() {
+    std::memcpy(signalBridge.restore, leaveSequence_.data(),
+                std::min(leaveSequence_.size(), sizeof signalBridge.restore));
+    signalBridge.restoreLength = std::min(leaveSequence_.size(), sizeof signalBridge.restore);
+    signalBridge.savedModes = savedModes_;
+    signalBridge.haveSavedModes = true;
+    signalBridge.terminating = 0;
+    signalBridge.wakeFd = wakePipe_[1];
+    struct sigaction action {};
+    action.sa_handler = onPresenterSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;  // file reads elsewhere must not fail on a resize
+    oldActions_.clear();
+    for (int signal : handledSignals()) {
+      struct sigaction old {};
+      ::sigaction(signal, &action, &old);
+      oldActions_.push_back(old);
+    }
+  }
+
+  // Puts the signal dispositions back as they were.
+  void restoreSignals() {
+    const std::vector<int> signals = handledSignals();
+    for (std::size_t i = 0; i < signals.size() && i < oldActions_.size(); ++i) {
+      ::sigaction(signals[i], &oldActions_[i], nullptr);
+    }
+    oldActions_.clear();
+    signalBridge.wakeFd = -1;
+    signalBridge.haveSavedModes = false;
+    signalBridge.restoreLength = 0;
+  }
+
+  // Every signal the presenter handles while it owns the terminal.
+  static std::vector<int> handledSignals() {
+    std::vector<int> signals(std::begin(kTerminateSignals), std::end(kTerminateSignals));
+    signals.push_back(SIGWINCH);
+    signals.push_back(SIGTSTP);
+    signals.push_back(SIGCONT);
+    return signals;
+  }
+
+  // Frees the terminfo entry loaded by start.
+  void releaseTerminfo() {
+    if (terminal_ != nullptr) {
+      del_curterm(terminal_);
+      terminal_ = nullptr;
+    }
+  }
+
+  // Ends the input for good: the program then shuts down as after Q.
+  [[noreturn]] void endInput() {
+    ended_ = true;
+    throw InputEnded{};
+  }
+
+  // Handles what the signal handlers reported, without waiting.
+  void drainEvents() {
+    char events[64];
+    for (;;) {
+      const ssize_t n = ::read(wakePipe_[0], events, sizeof events);
+      if (n <= 0) break;
+      for (ssize_t i = 0; i < n; ++i) handleEvent(events[i]);
+    }
+    if (signalBridge.terminating != 0) endInput();
+  }
+
+  // One reported signal.
+  void handleEvent(char event) {
+    if (event == 'Z') {
+      suspend();
+    } else if (event == 'C') {
+      enterTerminal();
+      draw();
+    } else if (event == 'W') {
+      draw();
+    }
+  }
+
+  // Stops the program as the shell asked, giving the terminal back meanwhile.
+  void suspend() {
+    leaveTerminal();
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    sigemptyset(&defaults.sa_mask);
+    struct sigaction mine {};
+    ::sigaction(SIGTSTP, &defaults, &mine);
+    ::raise(SIGTSTP);
+    ::sigaction(SIGTSTP, &mine, nullptr);
+    enterTerminal();
+    draw();
+  }
+
+  // Waits up to timeoutMs (-1: for ever) for key bytes; true when some arrived.
+  bool waitForInput(int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    for (;;) {
+      int remaining = -1;
+      if (timeoutMs >= 0) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        remaining = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+      }
+      struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+      const int rc = ::poll(fds, 2, remaining);
+      if (rc < 0) {
+        if (errno == EINTR) continue;
+        endInput();
+      }
+      if (rc == 0) return false;
+      if ((fds[1].revents & POLLIN) != 0) drainEvents();
+      if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        char bytes[256];
+        const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n > 0) {
+          pending_.append(bytes, static_cast<std::size_t>(n));
+          return true;
+        }
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        gone_ = true;  // end of input: the terminal hung up
+        endInput();
+      }
+    }
+  }
+
+  // The terminal's present size.
+  void querySize(int& columns, int& rows) const {
+    struct winsize size {};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+      columns = size.ws_col;
+      rows = size.ws_row;
+      return;
+    }
+    columns = tigetnum("cols");
+    rows = tigetnum("lines");
+  }
+
+  // Draws the planes, or the request for a larger terminal.
+  void draw() {
+    if (!started_) return;
+    int columns = 0;
+    int rows = 0;
+    querySize(columns, rows);
+    const bool resized = columns != lastColumns_ || rows != lastRows_;
+    lastColumns_ = columns;
+    lastRows_ = rows;
+    if (resized) writer_.invalidate();
+    tooSmall_ = columns < kTextColumns || rows < kTextRows;
+    if (tooSmall_) {
+      if (resized) showTooSmall(columns, rows);
+      return;
+    }
+    std::string out = writer_.render(composeFrame(screen_), codes_);
+    const TextPlane& text = screen_.text;
+    if (text.cursorVisible) {
+      const int row = std::clamp(text.cursorRow, 1, kTextRows);
+      const int column = std::clamp(text.cursorColumn, 1, kTextColumns);
+      out += codes_.moveTo(row - 1, column - 1);
+      if (!cursorShown_) out += capability("cnorm");
+    } else if (cursorShown_) {
+      out += capability("civis");
+    }
+    cursorShown_ = text.cursorVisible;
+    output(out);
+  }
+
+  // A short request for a larger terminal, fitted to the one there is.
+  void showTooSmall(int columns, int rows) {
+    const std::vector<std::string> lines = {
+        "mibo needs a terminal of 80x25;",
+        "this one is " + std::to_string(columns) + "x" + std::to_string(rows) + ".",
+        "Please make it larger.",
+        "(Ctrl-C ends mibo.)",
+    };
+    std::string out = codes_.resetAttributes() + codes_.clearScreen();
+    for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < rows; ++i) {
+      out += codes_.moveTo(static_cast<int>(i), 0);
+      out += lines[i].substr(0, static_cast<std::size_t>(std::max(columns - 1, 0)));
+    }
+    if (cursorShown_) out += capability("civis");
+    cursorShown_ = false;
+    output(out);
+  }
+
+  const Screen& screen_;
+  DosConsole& console_;
+  TerminfoCodes codes_;
+  FrameWriter writer_{ColourDepth::None};
+  TERMINAL* terminal_ = nullptr;
+  struct termios savedModes_ {};
+  int wakePipe_[2] = {-1, -1};
+  std::vector<struct sigaction> oldActions_;
+  std::string enterSequence_;
+  std::string leaveSequence_;
+  std::string pending_;
+  bool started_ = false;
+  bool ended_ = false;
+  bool gone_ = false;
+  bool tooSmall_ = false;
+  bool cursorShown_ = false;
+  int lastColumns_ = -1;
+  int lastRows_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<Presenter> makeTerminalPresenter(const Screen& screen, DosConsole& console) {
+  return std::make_unique<TerminalPresenter>(screen, console);
+}
+
+}  // namespace mibo
