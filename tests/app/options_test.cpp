@@ -1,0 +1,130 @@
+// The command line: the one-letter options and the two-dash options.
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+namespace mibo {
+namespace {
+
+struct LetterCase {
+  std::vector<std::string> args;  // after the program name
+  std::string configFileName = "mibo.cfg";
+  std::string netFileName = "mibo.bil";
+  std::string adjustFileName = "mibo.dat";
+  std::int16_t startNet = 0;
+  std::int16_t startWithTelDetail = 0;
+  std::int16_t netListWithTax = 0;
+};
+
+TEST(LetterOptions, EdgeCases) {
+  const std::string longName = "nets/" + std::string(40, 'n') + ".bil";
+  const LetterCase cases[] = {
+      {{"-Cmy.cfg"}, "my.cfg"},
+      {{"/cmy.cfg"}, "my.cfg"},  // '/' for '-', lower case for upper
+      {{"/c"}},                  // no value: unchanged
+      {{"-C"}},
+      {{"-Ca.cfg", "-Cb.cfg"}, "b.cfg"},  // the later one wins
+      {{"-Bx.bil", "-Dy.dat"}, "mibo.cfg", "x.bil", "y.dat"},
+      {{"-B" + longName}, "mibo.cfg", longName},  // held whole
+      {{"-Ddata/adj.dat"}, "mibo.cfg", "mibo.bil", "data/adj.dat"},
+      {{"/data/x"}},   // an absolute path is no option
+      {{"/Ddata/x"}},  // nor is any argument with a second '/'
+      {{"/M3"}, "mibo.cfg", "mibo.bil", "mibo.dat", 3},
+      {{"-M0"}, "mibo.cfg", "mibo.bil", "mibo.dat", 10},
+      {{"-M3"}, "mibo.cfg", "mibo.bil", "mibo.dat", 3},
+      {{"-m12"}, "mibo.cfg", "mibo.bil", "mibo.dat", 1},
+      {{"-Mx"}},
+      {{"-M"}},
+      {{"-M4", "-Mx"}, "mibo.cfg", "mibo.bil", "mibo.dat", 4},
+      {{"-F1"}, "mibo.cfg", "mibo.bil", "mibo.dat", 0, 0, 1},
+      {{"-f1x"}, "mibo.cfg", "mibo.bil", "mibo.dat", 0, 0, 1},
+      {{"-F0"}},
+      {{"-F"}},
+      {{"-Ifoo"}, "mibo.cfg", "mibo.bil", "mibo.dat", 0, 1},
+      {{"-i"}, "mibo.cfg", "mibo.bil", "mibo.dat", 0, 1},
+      {{"-I", "-M5"}, "mibo.cfg", "mibo.bil", "mibo.dat", 5, 1},
+      {{"plain", "-Z9", "-", "/", "x-C"}},  // not options, unknown letters
+      {{"--keys=Q", "--screen=-"}},         // two-dash options are not letters
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"mibo"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Options o;
+    applyLetterOptions(o, args);
+    std::string shown;
+    for (const auto& a : c.args) shown += a + " ";
+    EXPECT_EQ(o.configFileName, c.configFileName) << shown;
+    EXPECT_EQ(o.netFileName, c.netFileName) << shown;
+    EXPECT_EQ(o.adjustFileName, c.adjustFileName) << shown;
+    EXPECT_EQ(o.startNet, c.startNet) << shown;
+    EXPECT_EQ(o.startWithTelDetail, c.startWithTelDetail) << shown;
+    EXPECT_EQ(o.netListWithTax, c.netListWithTax) << shown;
+  }
+}
+
+TEST(LetterOptions, TheProgramNameIsNeverAnOption) {
+  Options o;
+  applyLetterOptions(o, {"-Cx.cfg"});
+  EXPECT_EQ(o.configFileName, "mibo.cfg");
+}
+
+TEST(RunOptions, TheTwoDashOptions) {
+  test::TempDir dir;
+  const std::string script = dir.write("keys.txt", "RET\nq\n");
+  RunOptions run;
+  std::string error;
+  ASSERT_TRUE(parseRunOptions({"mibo", "-M3", "--window", "--screen=-", "--png=out.png",
+                               "--today=2024-03-15", "--keys=@" + script},
+                              run, error))
+      << error;
+  EXPECT_TRUE(run.window);
+  EXPECT_FALSE(run.help);
+  EXPECT_FALSE(run.version);
+  EXPECT_EQ(run.screenFile, "-");
+  EXPECT_EQ(run.pngFile, "out.png");
+  ASSERT_TRUE(run.today.has_value());
+  EXPECT_EQ(run.today->year, 2024);
+  EXPECT_EQ(run.today->month, 3);
+  EXPECT_EQ(run.today->day, 15);
+  ASSERT_TRUE(run.keys.has_value());
+  EXPECT_EQ(*run.keys, (std::vector<KeyCode>{makeKey(scan::Return, 0x0D), makeKey(scan::Q, 'q')}));
+
+  RunOptions inline_;
+  ASSERT_TRUE(parseRunOptions({"mibo", "--keys=ESC", "--help", "--version"}, inline_, error));
+  EXPECT_EQ(*inline_.keys, std::vector<KeyCode>{makeKey(scan::Esc, 0x1B)});
+  EXPECT_TRUE(inline_.help);
+  EXPECT_TRUE(inline_.version);
+}
+
+TEST(RunOptions, MalformedOnesAreRefusedWithAMessage) {
+  const std::vector<std::string> bad[] = {
+      {"mibo", "--frobnicate"},      {"mibo", "--"},          {"mibo", "--keys"},
+      {"mibo", "--keys="},           {"mibo", "--keys=\x01"}, {"mibo", "--keys=@/no/such/file"},
+      {"mibo", "--screen"},          {"mibo", "--png="},      {"mibo", "--today=2024-13-01"},
+      {"mibo", "--today=yesterday"}, {"mibo", "--help=1"},    {"mibo", "--window=yes"},
+  };
+  for (const auto& args : bad) {
+    RunOptions run;
+    std::string error;
+    EXPECT_FALSE(parseRunOptions(args, run, error)) << args[1];
+    EXPECT_FALSE(error.empty()) << args[1];
+  }
+}
+
+TEST(RunOptions, UsageListsEveryOption) {
+  const std::string usage = usageText();
+  for (const char* option : {"-C", "-B", "-D", "-F1", "-I", "-M", "--keys=", "--screen=", "--png=",
+                             "--window", "--today=", "--help", "--version"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+  const std::string version = versionText();
+  EXPECT_EQ(version.rfind(std::string("mibo ") + MIBO_VERSION + "\n", 0), 0u);
+  EXPECT_NE(version.find("GNU Unifont (unifont_jp), GPL-2.0-or-later with the GNU font "
+                         "embedding exception / SIL OFL 1.1"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace mibo
