@@ -25,7 +25,7 @@ TEST_P(AmountField, ShowsAndReturnsTheAmount) {
   const AmountCase& c = GetParam();
   Context ctx;
   ctx.config.settings.wordColor = 5;
-  WatchingKeys keys(ctx.screen, c.keys);
+  WatchingKeys keys(ctx, c.keys);
   ctx.keys = &keys;
   const std::int32_t result = EnterAmount(ctx, 21, 18, c.unsignedOnly);
   EXPECT_EQ(result, c.result);
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AmountFieldCursor, ShownOnTheUnitsDigitWhileWaitingAndHiddenAfter) {
   Context ctx;
-  WatchingKeys keys(ctx.screen, "7 - BS 3 SPC RET");
+  WatchingKeys keys(ctx, "7 - BS 3 SPC RET");
   ctx.keys = &keys;
   ctx.kit.SetCursorVisible(0);
   EnterAmount(ctx, 21, 18, 0);
@@ -72,7 +72,7 @@ TEST(AmountFieldCursor, ShownOnTheUnitsDigitWhileWaitingAndHiddenAfter) {
 
 TEST(AmountFieldCursor, EscHidesTheCursor) {
   Context ctx;
-  WatchingKeys keys(ctx.screen, "ESC");
+  WatchingKeys keys(ctx, "ESC");
   ctx.keys = &keys;
   EXPECT_EQ(EnterAmount(ctx, 10, 5, 1), 0);
   ASSERT_EQ(keys.seen.size(), 1u);
@@ -84,7 +84,7 @@ TEST(AmountFieldCursor, EscHidesTheCursor) {
 TEST(AmountFieldColour, FieldIsWrittenInTheWordColour) {
   Context ctx;
   ctx.config.settings.wordColor = 3;
-  WatchingKeys keys(ctx.screen, "8 RET");
+  WatchingKeys keys(ctx, "8 RET");
   ctx.keys = &keys;
   EnterAmount(ctx, 21, 18, 0);
   for (int column = 21; column <= 27; ++column) {
@@ -105,7 +105,7 @@ TEST(NetChooser, MergedNetLeavesItsRowEmptyAndCannotBeChosen) {
   ctx.config.settings.wordColor = 6;
   defineNets(ctx, {"PC-VAN", "PC-VAN", "NIFTY"});
   ctx.totals.netMerged[1] = 1;
-  WatchingKeys keys(ctx.screen, "2 3");
+  WatchingKeys keys(ctx, "2 3");
   ctx.keys = &keys;
   EXPECT_EQ(ChooseCorrectionNet(ctx), 2);
   EXPECT_EQ(keys.consumed(), 2u);
@@ -119,7 +119,7 @@ TEST(NetChooser, MergedNetLeavesItsRowEmptyAndCannotBeChosen) {
 TEST(NetChooser, IgnoresKeysThatSelectNoNet) {
   Context ctx;
   defineNets(ctx, {"A", "B"});
-  WatchingKeys keys(ctx.screen, "3 9 0 a ESC RET 2");
+  WatchingKeys keys(ctx, "3 9 0 a ESC RET 2");
   ctx.keys = &keys;
   EXPECT_EQ(ChooseCorrectionNet(ctx), 1);
   EXPECT_EQ(keys.consumed(), keys.size());
@@ -131,7 +131,7 @@ TEST(NetChooser, ZeroChoosesTheTenthNetOnlyWhenThereAreTen) {
   {
     Context ctx;
     defineNets(ctx, ten);
-    WatchingKeys keys(ctx.screen, "0");
+    WatchingKeys keys(ctx, "0");
     ctx.keys = &keys;
     EXPECT_EQ(ChooseCorrectionNet(ctx), 9);
     EXPECT_EQ(textAt(ctx.screen, 3, 24, 7), "10: N10");
@@ -140,7 +140,7 @@ TEST(NetChooser, ZeroChoosesTheTenthNetOnlyWhenThereAreTen) {
   {
     Context ctx;
     defineNets(ctx, std::vector<std::string>(ten.begin(), ten.begin() + 9));
-    WatchingKeys keys(ctx.screen, "0 9");
+    WatchingKeys keys(ctx, "0 9");
     ctx.keys = &keys;
     EXPECT_EQ(ChooseCorrectionNet(ctx), 8);
     EXPECT_EQ(keys.consumed(), 2u);
@@ -152,7 +152,7 @@ TEST(NetChooser, TitlesGoOutAsTheyStandInShiftJis) {
   Context ctx;
   ctx.config.netCount = 1;
   ctx.config.netTable[0].title = sjis("アスキーネット");
-  WatchingKeys keys(ctx.screen, "1");
+  WatchingKeys keys(ctx, "1");
   ctx.keys = &keys;
   EXPECT_EQ(ChooseCorrectionNet(ctx), 0);
   EXPECT_EQ(textAt(ctx.screen, 3, 15, 17), "1: アスキーネット");

@@ -33,12 +33,17 @@ inline KeyCode typedKey(char c) {
       return makeKey(0x1D, 'a');
     case 'e':
       return makeKey(scan::E, 'e');
+    case 'h':
+      return makeKey(scan::H, 'h');
+    case 'q':
+      return makeKey(scan::Q, 'q');
     default:
       throw std::invalid_argument(std::string("no key for ") + c);
   }
 }
 
-// "1 2 - RET": ESC RET BS SPC name keys; any other token is typed character by character.
+// "1 2 - RET": ESC RET BS SPC ROLLUP ROLLDOWN name keys; any other token is typed
+// character by character.
 inline std::vector<KeyCode> keyScript(const std::string& script) {
   std::vector<KeyCode> keys;
   std::istringstream in(script);
@@ -52,6 +57,10 @@ inline std::vector<KeyCode> keyScript(const std::string& script) {
       keys.push_back(makeKey(scan::Bs, 0x08));
     } else if (token == "SPC") {
       keys.push_back(makeKey(scan::Space, ' '));
+    } else if (token == "ROLLUP") {
+      keys.push_back(makeKey(scan::RollUp, 0));
+    } else if (token == "ROLLDOWN") {
+      keys.push_back(makeKey(scan::RollDown, 0));
     } else {
       for (char c : token) keys.push_back(typedKey(c));
     }
@@ -59,24 +68,30 @@ inline std::vector<KeyCode> keyScript(const std::string& script) {
   return keys;
 }
 
-// Plays a key script; before handing out each key it keeps the text plane, so a test can
-// look at what the user saw while the program waited.
+// Plays a key script; before handing out each key it keeps the text plane and the totals,
+// so a test can look at what the user saw while the program waited.
 class WatchingKeys : public KeySource {
  public:
-  WatchingKeys(const Screen& screen, const std::string& script)
-      : screen_(screen), keys_(keyScript(script)) {}
+  WatchingKeys(const Context& ctx, const std::string& script)
+      : ctx_(ctx), keys_(keyScript(script)) {}
   KeyCode readKey() override {
-    seen.push_back(screen_.text);
+    seen.push_back(ctx_.screen.text);
+    seenTotals.push_back(ctx_.totals);
     if (next_ >= keys_.size()) throw InputEnded{};
     return keys_[next_++];
   }
+  // Called while the program pauses without reading keys.
+  void present() override { presented.push_back(ctx_.screen.text); }
   std::size_t consumed() const { return next_; }
   std::size_t size() const { return keys_.size(); }
   // The text plane at each read, the last one at the read that found no key.
   std::vector<TextPlane> seen;
+  std::vector<Totals> seenTotals;
+  // The text plane at each pause.
+  std::vector<TextPlane> presented;
 
  private:
-  const Screen& screen_;
+  const Context& ctx_;
   std::vector<KeyCode> keys_;
   std::size_t next_ = 0;
 };

@@ -65,7 +65,7 @@ class Dialog : public ::testing::Test {
 
   // Runs the dialog with a key script; every key must be used.
   void run(const std::string& script, int offset = 0) {
-    keys = std::make_unique<WatchingKeys>(ctx.screen, script);
+    keys = std::make_unique<WatchingKeys>(ctx, script);
     ctx.keys = keys.get();
     CorrectionDialog(ctx, offset);
     EXPECT_EQ(keys->consumed(), keys->size()) << script;
