@@ -42,20 +42,8 @@ void undoKeyboardAndTextMode(Context& ctx) {
   if (ctx.textModeChanged) ctx.bios.int18(kTextModeAfter);
 }
 
-namespace {
-// Until the console has its own call for the sequence, it goes into the transcript.
-template <typename Console>
-void writeFunctionKeyLine(Console& console) {
-  if constexpr (requires { console.showFunctionKeyLine(); }) {
-    console.showFunctionKeyLine();
-  } else {
-    console.write("\x1b[>1l");
-  }
-}
-}  // namespace
-
 void showFunctionKeyLine(Context& ctx) {
-  writeFunctionKeyLine(ctx.console);
+  ctx.console.showFunctionKeyLine();
 }
 
 void shutdownScreen(Context& ctx) {

@@ -1,0 +1,291 @@
+// The run as a whole: start-up order, the missing configuration, the search for the
+// configuration files, the BIOS calls of start-up and shutdown, the end-of-run screen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "app/app.h"
+#include "config/config_fixture.h"
+#include "platform/sjis.h"
+#include "support/test_support.h"
+
+namespace mibo {
+namespace {
+
+// Sets PATH for the scope and puts the old value back.
+class ScopedPath {
+ public:
+  explicit ScopedPath(const std::string& value) {
+    if (const char* old = std::getenv("PATH")) old_ = old;
+    ::setenv("PATH", value.c_str(), 1);
+  }
+  ~ScopedPath() {
+    if (old_) {
+      ::setenv("PATH", old_->c_str(), 1);
+    } else {
+      ::unsetenv("PATH");
+    }
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+// A configuration small enough to read at a glance.
+constexpr const char* kConfig =
+    "#C_DAY\n20\n#TELBASE\n1800\n#GRAPHMAX\n3000\n#GRAPHMX2\n600\n#GRAPHTYPE\n1\n"
+    "#WORDCOLOR\n7\n#SPECIALPARAMETER\n6\n#TITLECOLOR\n5\n#WINDOWTITLECOLOR\n3\n";
+
+// A working directory, an empty PATH directory, and a context driven by a key script
+// and a fixed clock.
+struct ProgramRun {
+  test::TempDir dir;
+  std::optional<test::ScopedCwd> cwd;
+  std::optional<ScopedPath> path;
+  std::unique_ptr<Context> ctx = test::freshContext();
+  test::FakeClock clock{CivilDate{2024, 3, 15}, 10 * 3600};
+  std::optional<ScriptKeySource> keys;
+
+  explicit ProgramRun(bool withKeys = true) {
+    std::filesystem::create_directories(dir.path() / "cwd");
+    std::filesystem::create_directories(dir.path() / "empty");
+    cwd.emplace(dir.path() / "cwd");
+    path.emplace((dir.path() / "empty").string());
+    ctx->clock = &clock;
+    if (withKeys) {
+      keys.emplace(std::vector<KeyCode>{});
+      ctx->keys = &*keys;
+    }
+  }
+  int operator()(std::vector<std::string> args = {"mibo"}) { return runProgram(*ctx, args); }
+};
+
+// The INT 18h calls as (AX, BX) pairs.
+std::vector<std::pair<int, int>> calls(const Context& ctx) {
+  std::vector<std::pair<int, int>> out;
+  for (const auto& c : ctx.bios.calls()) out.emplace_back(c.ax, c.bx);
+  return out;
+}
+
+TEST(Startup, AMissingConfigurationPrintsTheMessageAndEndsWithStatusZero) {
+  ProgramRun run(false);  // no key source: the terminal must not be looked for
+  run.ctx->bios.extensionAnswer = 0x88;
+  run.ctx->bios.textModeByte = 0x53;
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(run.ctx->console.transcript(), sjis(".CFGファイルがありません\n"));
+  EXPECT_EQ(run.ctx->keys, nullptr);
+  // Nothing drawn.
+  EXPECT_FALSE(run.ctx->screen.graphics.visible);
+  for (int row = 1; row <= kTextRows; ++row) {
+    EXPECT_EQ(run.ctx->screen.text.bytes(row), std::string(80, ' ')) << row;
+  }
+  // The start-up changes of the BIOS are undone before the program ends.
+  const std::vector<std::pair<int, int>> expected = {
+      {0x0300, 0}, {0x1810, 0x5454}, {0x1804, 0},      {0x0B00, 0xC0A3},
+      {0xFF01, 0}, {0x0A03, 0},      {0x1805, 0x5454}, {0xFF02, 0}};
+  EXPECT_EQ(calls(*run.ctx), expected);
+}
+
+TEST(Startup, TheBiosSeesTheStartUpCallsAndTheirUndoingInOrder) {
+  struct Case {
+    std::uint8_t extensionAnswer, textModeByte;
+    std::vector<std::pair<int, int>> expected;
+  };
+  const Case cases[] = {
+      {0x00, 0x00, {{0x0300, 0}, {0x1810, 0x5454}, {0x0B00, 0xC0A3}}},
+      {0x88,
+       0x40,  // one mode bit alone changes nothing
+       {{0x0300, 0}, {0x1810, 0x5454}, {0x1804, 0}, {0x0B00, 0xC0A3}, {0x1805, 0x5454}}},
+      {0x80,
+       0x50,  // one extension bit alone is no extension
+       {{0x0300, 0}, {0x1810, 0x5454}, {0x0B00, 0xC0A3}, {0xFF01, 0}, {0x0A00, 0}, {0xFF02, 0}}},
+      {0xFF,
+       0xFF,
+       {{0x0300, 0},
+        {0x1810, 0x5454},
+        {0x1804, 0},
+        {0x0B00, 0xC0A3},
+        {0xFF01, 0},
+        {0x0AAF, 0},
+        {0x1805, 0x5454},
+        {0xFF02, 0}}},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run;
+    run.dir.writeSjis("cwd/mibo.cfg", kConfig);
+    run.ctx->bios.extensionAnswer = c.extensionAnswer;
+    run.ctx->bios.textModeByte = c.textModeByte;
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(calls(*run.ctx), c.expected)
+        << std::hex << int{c.extensionAnswer} << " " << int{c.textModeByte};
+  }
+}
+
+TEST(Startup, ShutdownLeavesTheGraphicScreenAndKeepsTheScreenAsItWas) {
+  ProgramRun run;
+  run.dir.writeSjis("cwd/mibo.cfg", kConfig);
+  EXPECT_EQ(run(), 0);
+  // The screen before shutdown: graphics on, today's date on row 1.
+  EXPECT_TRUE(run.ctx->screenAtEnd.graphics.visible);
+  EXPECT_EQ(test::textAt(run.ctx->screenAtEnd, 32, 1, 17), "Today : '24/ 3/15");
+  // After shutdown: plain text use, cursor shown, the function-key line shown again.
+  EXPECT_FALSE(run.ctx->screen.graphics.visible);
+  EXPECT_TRUE(run.ctx->screen.text.cursorVisible);
+  EXPECT_EQ(test::rowText(run.ctx->screen, 1), std::string(80, ' '));
+  EXPECT_TRUE(run.ctx->console.functionKeyLineShown());
+  EXPECT_EQ(run.ctx->console.transcript(), "\x1b[>1l");
+  // The key source handed in is still the caller's.
+  EXPECT_EQ(run.ctx->keys, &*run.keys);
+}
+
+TEST(Startup, TodayFromTheCommandLine) {
+  ProgramRun run;
+  run.ctx->clock = nullptr;
+  run.dir.writeSjis("cwd/mibo.cfg", kConfig);
+  EXPECT_EQ(run({"mibo", "--today=1999-12-31"}), 0);
+  EXPECT_EQ(test::textAt(run.ctx->screenAtEnd, 32, 1, 17), "Today : '99/12/31");
+  EXPECT_EQ(run.ctx->clock, nullptr);
+}
+
+TEST(Startup, OptionsNameTheFilesThatAreRead) {
+  ProgramRun run;
+  run.dir.writeSjis("cwd/mibo.cfg", "#TELBASE\n1\n");
+  run.dir.writeSjis("cwd/other.cfg", "#TELBASE\n2\n");
+  run.dir.writeSjis("cwd/nets.bil", "#START\nTITLE:N\n#END\n");
+  EXPECT_EQ(run({"mibo", "/cother.cfg", "-Bnets.bil", "/M3", "-F1", "-I"}), 0);
+  EXPECT_EQ(run.ctx->config.settings.telBase, 2);
+  EXPECT_EQ(run.ctx->config.netCount, 1);
+  EXPECT_EQ(run.ctx->options.netListWithTax, 1);
+  EXPECT_EQ(run.ctx->options.startWithTelDetail, 1);
+}
+
+TEST(Startup, TheConfigurationIsFoundInTheProgramsDirectoryAndOnThePath) {
+  {
+    ProgramRun run;
+    run.dir.writeSjis("prog/mibo.cfg", "#TELBASE\n1800\n");
+    EXPECT_EQ(run({(run.dir.path() / "prog" / "mibo").string()}), 0);
+    EXPECT_EQ(run.ctx->config.settings.telBase, 1800);
+    EXPECT_EQ(run.ctx->search.dirs[0], (run.dir.path() / "prog").string() + "/");
+  }
+  {
+    ProgramRun run;
+    run.dir.writeSjis("bin/mibo.cfg", "#TELBASE\n900\n");
+    run.dir.writeSjis("bin/mibo.bil", "#START\nTITLE:N\n#END\n");
+    ScopedPath path((run.dir.path() / "empty").string() + ":" + (run.dir.path() / "bin").string());
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(run.ctx->config.settings.telBase, 900);
+    EXPECT_EQ(run.ctx->config.netCount, 1);
+  }
+}
+
+TEST(Startup, ADirectoryNamedLikeTheConfigurationIsPassedOver) {
+  ProgramRun run;
+  std::filesystem::create_directories(run.dir.path() / "cwd" / "mibo.cfg");
+  run.dir.writeSjis("prog/mibo.cfg", "#TELBASE\n1800\n");
+  EXPECT_EQ(run({(run.dir.path() / "prog" / "mibo").string()}), 0);
+  EXPECT_EQ(run.ctx->config.settings.telBase, 1800);
+  EXPECT_EQ(run.ctx->console.transcript().find(sjis(".CFG")), std::string::npos);
+}
+
+TEST(Startup, AReadErrorInAConfigurationFileIsReportedAndTheValuesReadStand) {
+  ProgramRun run;
+  test::MemoryFiles files;
+  files.files["mibo.cfg"] = {test::crlf("#TELBASE\n1800\n#C_DAY\n"), true};
+  files.files["mibo.bil"] = {test::crlf("#START\nTITLE:A\n#END\n#START\nTITLE:B\n"), true};
+  files.install(*run.ctx);
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(run.ctx->console.transcript(), "Read Error\nRead Error\n\x1b[>1l");
+  EXPECT_EQ(run.ctx->config.settings.telBase, 1800);
+  EXPECT_EQ(run.ctx->config.settings.periodStartDay, 0);
+  ASSERT_EQ(run.ctx->config.netCount, 1);
+  EXPECT_EQ(run.ctx->config.netTable[0].title, "A");
+  run.ctx->openFile = nullptr;
+}
+
+TEST(Startup, HelpAndBadOptionsEndBeforeAnythingElseHappens) {
+  {
+    ProgramRun run;
+    EXPECT_EQ(run({"mibo", "-M3", "--help"}), 0);
+    EXPECT_NE(run.ctx->console.transcript().find(sjis("使い方")), std::string::npos);
+    EXPECT_TRUE(run.ctx->bios.calls().empty());
+  }
+  {
+    ProgramRun run;
+    EXPECT_EQ(run({"mibo", "--version"}), 0);
+    EXPECT_EQ(run.ctx->console.transcript().rfind(std::string("mibo ") + MIBO_VERSION, 0), 0u);
+    EXPECT_TRUE(run.ctx->bios.calls().empty());
+  }
+  for (const char* bad : {"--frobnicate", "--keys=\x01", "--today=2024-02-30"}) {
+    ProgramRun run;
+    run.dir.writeSjis("cwd/mibo.cfg", kConfig);
+    EXPECT_EQ(run({"mibo", bad}), 2) << bad;
+    EXPECT_TRUE(run.ctx->bios.calls().empty()) << bad;
+    EXPECT_EQ(run.ctx->console.transcript(), "") << bad;
+  }
+}
+
+// Runs the built program in dir with a shell redirection; returns its exit status.
+int runBinary(const std::filesystem::path& dir, const std::string& env, const std::string& args,
+              const std::string& redirect) {
+  const std::string command =
+      "cd '" + dir.string() + "' && env " + env + " '" MIBO_BINARY "' " + args + " " + redirect;
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(StartupProcess, AMissingConfigurationPrintsTheMessageWithoutTakingTheTerminal) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "empty");
+  const std::string env =
+      "LANG=C.UTF-8 LC_ALL=C.UTF-8 PATH='" + (dir.path() / "empty").string() + "'";
+  // Without a terminal.
+  EXPECT_EQ(runBinary(dir.path(), env, "-M3", "</dev/null >out.txt 2>err.txt"), 0);
+  EXPECT_EQ(dir.read("out.txt"), ".CFGファイルがありません\n");
+  EXPECT_EQ(dir.read("err.txt"), "");
+  // With one (a pseudo-terminal from script): still only the message, no screen control.
+  const std::string inner = "env " + env + " '" MIBO_BINARY "'";
+  const std::string command = "cd '" + dir.path().string() + "' && script -qec \"" + inner +
+                              "\" /dev/null </dev/null >tty.txt 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string tty = dir.read("tty.txt");
+  EXPECT_NE(tty.find(".CFGファイルがありません"), std::string::npos) << tty;
+  EXPECT_EQ(tty.find('\x1b'), std::string::npos) << tty;
+}
+
+TEST(StartupProcess, WithoutATerminalOrKeysItSaysSoAndFails) {
+  test::TempDir dir;
+  dir.writeSjis("mibo.cfg", kConfig);
+  const int status = runBinary(dir.path(), "LANG=C.UTF-8", "", "</dev/null >out.txt 2>err.txt");
+  EXPECT_NE(status, 0);
+  EXPECT_NE(dir.read("err.txt").find("terminal"), std::string::npos) << dir.read("err.txt");
+  EXPECT_EQ(dir.read("out.txt"), "");
+}
+
+TEST(StartupProcess, HeadlessRunWritesTheScreenAndThePicture) {
+  test::TempDir dir;
+  dir.writeSjis("mibo.cfg", kConfig);
+  const int status =
+      runBinary(dir.path(), "LANG=C.UTF-8", "--keys=Q --today=2024-03-15 --screen=- --png=s.png",
+                "</dev/null >out.txt 2>err.txt");
+  EXPECT_EQ(status, 0) << dir.read("err.txt");
+  const std::string out = dir.read("out.txt");
+  std::size_t lines = 0;
+  for (char c : out) lines += c == '\n' ? 1 : 0;
+  EXPECT_EQ(lines, 25u);
+  EXPECT_NE(out.find("Today : '24/ 3/15"), std::string::npos) << out;
+  EXPECT_EQ(dir.read("s.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+TEST(StartupProcess, UnknownOptionsAndVersion) {
+  test::TempDir dir;
+  EXPECT_EQ(runBinary(dir.path(), "LANG=C.UTF-8", "--colour", ">out.txt 2>err.txt"), 2);
+  EXPECT_NE(dir.read("err.txt").find("--colour"), std::string::npos);
+  EXPECT_NE(dir.read("err.txt").find("--help"), std::string::npos);
+  EXPECT_EQ(runBinary(dir.path(), "LANG=C.UTF-8", "--version", ">out.txt 2>err.txt"), 0);
+  EXPECT_EQ(dir.read("out.txt").rfind(std::string("mibo ") + MIBO_VERSION + "\n", 0), 0u);
+}
+
+}  // namespace
+}  // namespace mibo
