@@ -94,7 +94,8 @@ DisplayRow displayRow(const TextPlane& plane, int row) {
       const TextCell& next = plane.at(column + 1, row);
       if (isTrailByte(next.byte)) {
         char32_t cp = table[pairIndex(cell.byte, next.byte)];
-        if (cp == 0) cp = kUnmappedWide;
+        // User-defined characters (private use) had glyphs only on their own machine.
+        if (cp == 0 || (cp >= 0xE000 && cp <= 0xF8FF)) cp = kUnmappedWide;
         out = {CellKind::LeftHalf, cp, cell.colour};
         result[static_cast<std::size_t>(column)] = {CellKind::RightHalf, cp, next.colour};
         column += 2;

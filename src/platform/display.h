@@ -20,7 +20,8 @@ enum class CellKind : std::uint8_t {
 
 // Shown for control bytes (00-1F, 7F), which have no glyph of their own.
 constexpr char32_t kControlPlaceholder = U'?';
-// Shown (across two columns) for a well-formed double-byte code with no character.
+// Shown (across two columns) for a well-formed double-byte code with no character, or
+// with only a user-defined (private use) one.
 constexpr char32_t kUnmappedWide = U'\u3013';
 
 struct DisplayCell {

@@ -1,6 +1,5 @@
 // Key presses from a script, so the program runs without a keyboard (tests, batch use).
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 #include <string_view>
 
 #include "platform/keys.h"
@@ -77,14 +76,22 @@ bool parseKeyScript(const std::string& script, std::vector<KeyCode>& keys, std::
 bool loadKeysOption(const std::string& value, std::vector<KeyCode>& keys, std::string& error) {
   if (value.empty() || value[0] != '@') return parseKeyScript(value, keys, error);
   const std::string path = value.substr(1);
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::string text;
+  bool ok = file != nullptr;
+  if (ok) {
+    char chunk[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
+    // A directory opens but cannot be read.
+    ok = std::ferror(file) == 0;
+    std::fclose(file);
+  }
+  if (!ok) {
     error = "cannot read the key script " + path;
     return false;
   }
-  return parseKeyScript(text.str(), keys, error);
+  return parseKeyScript(text, keys, error);
 }
 
 KeyCode ScriptKeySource::readKey() {

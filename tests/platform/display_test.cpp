@@ -1,0 +1,134 @@
+// What text-plane cells look like: yen sign, placeholders, kana, pairs and cut halves.
+#include "platform/display.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/console_kit.h"
+#include "platform/sjis.h"
+
+namespace mibo {
+namespace {
+
+// A plane whose row 1 starts with the given bytes (the rest blank).
+TextPlane planeWith(const std::string& bytes) {
+  TextPlane plane;
+  for (std::size_t i = 0; i < bytes.size() && i < 80; ++i) {
+    plane.at(static_cast<int>(i) + 1, 1).byte = static_cast<std::uint8_t>(bytes[i]);
+  }
+  return plane;
+}
+
+TEST(DisplayRow, SingleBytesAsShown) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    CellKind kind;
+    char32_t codePoint;
+  };
+  const Case cases[] = {
+      {"letter", "A", CellKind::Single, U'A'},
+      {"backslash is yen", "\\", CellKind::Single, U'\u00A5'},
+      {"tilde", "~", CellKind::Single, U'~'},
+      {"space", " ", CellKind::Blank, U' '},
+      {"NUL", std::string(1, '\0'), CellKind::Single, kControlPlaceholder},
+      {"line feed", "\n", CellKind::Single, kControlPlaceholder},
+      {"escape", "\x1b", CellKind::Single, kControlPlaceholder},
+      {"1F", "\x1f", CellKind::Single, kControlPlaceholder},
+      {"DEL", "\x7f", CellKind::Single, kControlPlaceholder},
+      {"half-width A1", "\xa1", CellKind::Single, U'\uFF61'},
+      {"half-width B1", "\xb1", CellKind::Single, U'\uFF71'},
+      {"half-width DF", "\xdf", CellKind::Single, U'\uFF9F'},
+      {"80 alone", "\x80", CellKind::Blank, U' '},
+      {"A0 alone", "\xa0", CellKind::Blank, U' '},
+      {"FD alone", "\xfd", CellKind::Blank, U' '},
+      {"lead then blank", "\x82 ", CellKind::Blank, U' '},
+  };
+  for (const Case& c : cases) {
+    const DisplayRow row = displayRow(planeWith(c.bytes), 1);
+    EXPECT_EQ(row[0].kind, c.kind) << c.what;
+    EXPECT_EQ(row[0].codePoint, c.codePoint) << c.what;
+  }
+}
+
+TEST(DisplayRow, DoubleByteCharacterSpansTwoCells) {
+  TextPlane plane = planeWith(sjis("あ円"));
+  plane.at(1, 1).colour = 4;
+  plane.at(2, 1).colour = 4;
+  const DisplayRow row = displayRow(plane, 1);
+  EXPECT_EQ(row[0].kind, CellKind::LeftHalf);
+  EXPECT_EQ(row[1].kind, CellKind::RightHalf);
+  EXPECT_EQ(row[0].codePoint, U'あ');
+  EXPECT_EQ(row[1].codePoint, U'あ');
+  EXPECT_EQ(row[0].colour, 4);
+  EXPECT_EQ(row[2].kind, CellKind::LeftHalf);
+  EXPECT_EQ(row[2].codePoint, U'円');
+  EXPECT_EQ(row[4].kind, CellKind::Blank);
+}
+
+TEST(DisplayRow, HalfOfAnOverwrittenCharacterIsBlank) {
+  Screen screen;
+  PlaneKit kit(screen);
+  kit.Locate(1, 1);
+  kit.PutString(sjis("あいう").c_str());  // 82 A0 82 A2 82 A4
+  kit.Locate(1, 1);
+  kit.PutString("X");  // lead of あ gone: its A0 half is left alone
+  kit.Locate(1, 4);
+  kit.PutString("1");  // trail of い gone: its lead byte has no partner
+  const DisplayRow row = displayRow(screen.text, 1);
+  EXPECT_EQ(row[0].codePoint, U'X');
+  EXPECT_EQ(row[1].kind, CellKind::Blank);
+  EXPECT_EQ(row[2].kind, CellKind::Blank);
+  EXPECT_EQ(row[3].codePoint, U'1');
+  EXPECT_EQ(row[4].kind, CellKind::LeftHalf);
+  EXPECT_EQ(row[4].codePoint, U'う');
+}
+
+TEST(DisplayRow, LeadByteAtColumn80IsBlank) {
+  TextPlane plane;
+  plane.at(80, 1).byte = 0x82;
+  plane.at(1, 2).byte = 0xA0;
+  EXPECT_EQ(displayRow(plane, 1)[79].kind, CellKind::Blank);
+  EXPECT_EQ(displayRow(plane, 2)[0].kind, CellKind::Blank);
+}
+
+TEST(DisplayRow, CodesWithoutACharacterShowAsGeta) {
+  // 85 40 is unassigned in CP932; F0 40 is a user-defined character.
+  for (const std::string& bytes : {std::string("\x85\x40"), std::string("\xf0\x40")}) {
+    const DisplayRow row = displayRow(planeWith(bytes), 1);
+    EXPECT_EQ(row[0].kind, CellKind::LeftHalf);
+    EXPECT_EQ(row[0].codePoint, kUnmappedWide);
+    EXPECT_EQ(row[1].kind, CellKind::RightHalf);
+  }
+}
+
+TEST(DisplayRow, RowsOutsideTheScreenAreBlank) {
+  const TextPlane plane = planeWith("ABC");
+  for (int row : {0, 26, -3}) {
+    for (const DisplayCell& cell : displayRow(plane, row)) {
+      EXPECT_EQ(cell.kind, CellKind::Blank);
+    }
+  }
+}
+
+TEST(DisplayRowUtf8, EightyColumnsWithWideCharactersOnce) {
+  // Columns 1-2 あ, 3 A, 4 yen, 5 the placeholder, 6-79 blank, 80 Z.
+  TextPlane plane = planeWith(sjis("あA\\") + "\x01");
+  plane.at(80, 1).byte = 'Z';
+  const std::string want = std::string("あA¥?") + std::string(74, ' ') + "Z";
+  EXPECT_EQ(displayRowUtf8(plane, 1), want);
+  EXPECT_EQ(displayRowUtf8(plane, 2), std::string(80, ' '));
+}
+
+TEST(Utf8Of, EncodesEveryLength) {
+  EXPECT_EQ(utf8Of(U'A'), "A");
+  EXPECT_EQ(utf8Of(U'\u00A5'), "\xC2\xA5");
+  EXPECT_EQ(utf8Of(U'円'), "\xE5\x86\x86");
+  EXPECT_EQ(utf8Of(U'\U0001F600'), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(utf8Of(static_cast<char32_t>(0xD800)), "\xEF\xBF\xBD");
+  EXPECT_EQ(utf8Of(static_cast<char32_t>(0x110000)), "\xEF\xBF\xBD");
+}
+
+}  // namespace
+}  // namespace mibo
