@@ -62,11 +62,13 @@ struct CallNameIndex {
     std::int16_t length = 0;
     std::int16_t exact = -1;     // first entry equal to the key
     std::int16_t prefixed = -1;  // first entry that begins with the key
+    bool operator==(const Slot&) const = default;
   };
   std::array<Slot, kSlots> slots{};
   int indexed = 0;  // entries indexed so far
   int firstEmpty = -1;
   int firstNonEmpty = -1;
+  bool operator==(const CallNameIndex&) const = default;
 };
 
 // Every total of the shown main period (p = 0) and the one before (p = 1).
@@ -100,6 +102,7 @@ struct Totals {
 
   // Where the adjustment file was found: -1 bare name, 0-10 search entry, 11 nowhere.
   int adjustmentDirIndex = 11;
+  bool operator==(const Totals&) const = default;
 };
 
 }  // namespace mibo

@@ -1,0 +1,435 @@
+// Calendar tests: the shown period and the one before for several closing days, stepping,
+// the net periods, membership and day positions, day numbers, holidays and weekdays.
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "charges_test_support.h"
+
+namespace mibo::test {
+namespace {
+
+using Ymd = std::tuple<int, int, int>;
+
+Ymd startOf(const AggregationPeriod& p) {
+  return {p.startYear, p.startMonth, p.startDay};
+}
+Ymd endOf(const AggregationPeriod& p) {
+  return {p.endYear, p.endMonth, p.endDay};
+}
+
+// Today's periods as the start-up and every period loading leave them.
+void periodsForToday(Context& ctx) {
+  readToday(ctx);
+  completeMainPeriodEnd(ctx, 0);
+  completeMainPeriodEnd(ctx, 1);
+}
+
+struct PeriodCase {
+  const char* what;
+  int firstDay;
+  CivilDate today;
+  Ymd shownStart, shownEnd, beforeStart, beforeEnd;
+};
+
+TEST(MainPeriod, ShownPeriodAndTheOneBefore) {
+  const PeriodCase cases[] = {
+      {"closing day 20, mid-month",
+       21,
+       {1994, 3, 10},
+       {94, 2, 21},
+       {94, 3, 20},
+       {94, 1, 21},
+       {94, 2, 20}},
+      {"closing day 20, into the new year",
+       21,
+       {1994, 12, 25},
+       {94, 12, 21},
+       {95, 1, 20},
+       {94, 11, 21},
+       {94, 12, 20}},
+      {"on the first day itself",
+       21,
+       {1994, 3, 21},
+       {94, 3, 21},
+       {94, 4, 20},
+       {94, 2, 21},
+       {94, 3, 20}},
+      {"closing day 30: 31 February moves to 1 March",
+       31,
+       {1994, 4, 15},
+       {94, 3, 31},
+       {94, 4, 30},
+       {94, 3, 1},
+       {94, 3, 30}},
+      {"closing day 29 in a leap year",
+       30,
+       {1996, 2, 10},
+       {96, 1, 30},
+       {96, 2, 29},
+       {95, 12, 30},
+       {96, 1, 29}},
+      {"closing day 29 in a common year",
+       30,
+       {1995, 2, 10},
+       {95, 1, 30},
+       {95, 2, 28},
+       {94, 12, 30},
+       {95, 1, 29}},
+      {"closing day 29 after February",
+       30,
+       {1996, 3, 10},
+       {96, 3, 1},
+       {96, 3, 29},
+       {96, 1, 30},
+       {96, 2, 29}},
+      {"closing day 0: calendar months, end day 0",
+       1,
+       {1994, 3, 10},
+       {94, 3, 1},
+       {94, 4, 0},
+       {94, 2, 1},
+       {94, 3, 0}},
+      {"no closing day: calendar months, end day -1",
+       0,
+       {1994, 3, 10},
+       {94, 3, 0},
+       {94, 4, -1},
+       {94, 2, 0},
+       {94, 3, -1}},
+      {"across the century, before the first day",
+       21,
+       {2000, 1, 10},
+       {99, 12, 21},
+       {0, 1, 20},
+       {99, 11, 21},
+       {99, 12, 20}},
+      {"across the century, after the first day",
+       21,
+       {2000, 1, 25},
+       {0, 1, 21},
+       {0, 2, 20},
+       {99, 12, 21},
+       {0, 1, 20}},
+      {"a year of 2000s in a leap February",
+       30,
+       {2024, 2, 10},
+       {24, 1, 30},
+       {24, 2, 29},
+       {23, 12, 30},
+       {24, 1, 29}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChargesContext ctx(c.today, c.firstDay);
+    periodsForToday(*ctx);
+    const auto& table = ctx->calendar.periodTable;
+    EXPECT_EQ(startOf(table[0][0]), c.shownStart);
+    EXPECT_EQ(endOf(table[0][0]), c.shownEnd);
+    EXPECT_EQ(startOf(table[1][0]), c.beforeStart);
+    EXPECT_EQ(endOf(table[1][0]), c.beforeEnd);
+  }
+}
+
+TEST(MainPeriod, TodayIsPrintedOnTheTitleRow) {
+  ChargesContext ctx({1994, 3, 10});
+  ctx->config.settings.wordColor = 5;
+  readToday(*ctx);
+  EXPECT_EQ(textAt(ctx->screen, 32, 1, 17), "Today : '94/ 3/10");
+  EXPECT_EQ(ctx->screen.text.at(32, 1).colour, 5);
+  EXPECT_EQ(ctx->screen.text.at(48, 1).colour, 5);
+  EXPECT_EQ(ctx->calendar.todayYear, 94);
+
+  ChargesContext later({2005, 11, 7});
+  readToday(*later);
+  EXPECT_EQ(textAt(later->screen, 32, 1, 17), "Today : ' 5/11/ 7");
+}
+
+TEST(MainPeriod, CalendarMonthsHoldEveryDayOfTheMonth) {
+  for (int first : {0, 1}) {
+    SCOPED_TRACE(first);
+    ChargesContext ctx({1994, 3, 10}, first);
+    periodsForToday(*ctx);
+    EXPECT_TRUE(isInPeriod(*ctx, 94, 3, 1, 0, 0));
+    EXPECT_TRUE(isInPeriod(*ctx, 94, 3, 31, 0, 0));
+    EXPECT_FALSE(isInPeriod(*ctx, 94, 4, 1, 0, 0));
+    EXPECT_FALSE(isInPeriod(*ctx, 94, 2, 28, 0, 0));
+    EXPECT_TRUE(isInPeriod(*ctx, 94, 2, 28, 1, 0));
+    EXPECT_FALSE(isInPeriod(*ctx, 94, 3, 1, 1, 0));
+  }
+}
+
+TEST(MainPeriod, MembershipAcrossTheCentury) {
+  ChargesContext ctx({2000, 1, 10});
+  periodsForToday(*ctx);
+  EXPECT_TRUE(isInPeriod(*ctx, 99, 12, 21, 0, 0));
+  EXPECT_TRUE(isInPeriod(*ctx, 99, 12, 31, 0, 0));
+  EXPECT_TRUE(isInPeriod(*ctx, 0, 1, 20, 0, 0));
+  EXPECT_FALSE(isInPeriod(*ctx, 0, 1, 21, 0, 0));
+  EXPECT_FALSE(isInPeriod(*ctx, 99, 12, 20, 0, 0));
+  EXPECT_TRUE(isInPeriod(*ctx, 99, 12, 20, 1, 0));
+  EXPECT_EQ(dayIndexInPeriod(*ctx, 12, 31, 0, 0), 10);
+  EXPECT_EQ(dayIndexInPeriod(*ctx, 1, 1, 0, 0), 11);
+}
+
+TEST(MainPeriod, OutOfRangeRowsAndSlotsHoldNothing) {
+  ChargesContext ctx({1994, 3, 10});
+  periodsForToday(*ctx);
+  EXPECT_FALSE(isInPeriod(*ctx, 94, 3, 1, 2, 0));
+  EXPECT_FALSE(isInPeriod(*ctx, 94, 3, 1, 0, 11));
+  EXPECT_FALSE(isInPeriod(*ctx, 94, 3, 1, -1, 0));
+  EXPECT_EQ(dayIndexInPeriod(*ctx, 3, 1, 0, -1), -1);
+}
+
+TEST(StepShownPeriod, BackAcrossAYearAndForwardAgain) {
+  ChargesContext ctx({1994, 1, 25});
+  periodsForToday(*ctx);
+  EXPECT_EQ(startOf(ctx->calendar.periodTable[0][0]), Ymd(94, 1, 21));
+
+  stepShownPeriod(*ctx, -1);
+  completeMainPeriodEnd(*ctx, 0);
+  completeMainPeriodEnd(*ctx, 1);
+  const auto& table = ctx->calendar.periodTable;
+  EXPECT_EQ(ctx->calendar.anchorYear, 93);
+  EXPECT_EQ(ctx->calendar.anchorMonth, 12);
+  EXPECT_EQ(startOf(table[0][0]), Ymd(93, 12, 21));
+  EXPECT_EQ(endOf(table[0][0]), Ymd(94, 1, 20));
+  EXPECT_EQ(startOf(table[1][0]), Ymd(93, 11, 21));
+  EXPECT_EQ(endOf(table[1][0]), Ymd(93, 12, 20));
+
+  stepShownPeriod(*ctx, +1);
+  stepShownPeriod(*ctx, +1);
+  completeMainPeriodEnd(*ctx, 0);
+  completeMainPeriodEnd(*ctx, 1);
+  EXPECT_EQ(startOf(table[0][0]), Ymd(94, 2, 21));
+  EXPECT_EQ(endOf(table[0][0]), Ymd(94, 3, 20));
+  EXPECT_EQ(startOf(table[1][0]), Ymd(94, 1, 21));
+  EXPECT_EQ(endOf(table[1][0]), Ymd(94, 2, 20));
+}
+
+TEST(StepShownPeriod, AcrossTheCenturyBothWays) {
+  ChargesContext ctx({2000, 1, 25});
+  periodsForToday(*ctx);
+  stepShownPeriod(*ctx, -1);
+  completeMainPeriodEnd(*ctx, 0);
+  completeMainPeriodEnd(*ctx, 1);
+  const auto& table = ctx->calendar.periodTable;
+  EXPECT_EQ(startOf(table[0][0]), Ymd(99, 12, 21));
+  EXPECT_EQ(endOf(table[0][0]), Ymd(0, 1, 20));
+  EXPECT_EQ(startOf(table[1][0]), Ymd(99, 11, 21));
+  stepShownPeriod(*ctx, +1);
+  completeMainPeriodEnd(*ctx, 0);
+  EXPECT_EQ(startOf(table[0][0]), Ymd(0, 1, 21));
+  EXPECT_EQ(startOf(table[1][0]), Ymd(99, 12, 21));
+  EXPECT_EQ(endOf(table[0][0]), Ymd(0, 2, 20));
+}
+
+TEST(StepShownPeriod, AStartDayTheMonthLacksMovesToTheFirst) {
+  // First day 31: stepping from the period of 31 March back gives 1 March (31 February).
+  ChargesContext ctx({1994, 4, 15}, 31);
+  periodsForToday(*ctx);
+  stepShownPeriod(*ctx, -1);
+  completeMainPeriodEnd(*ctx, 0);
+  completeMainPeriodEnd(*ctx, 1);
+  const auto& table = ctx->calendar.periodTable;
+  EXPECT_EQ(startOf(table[0][0]), Ymd(94, 3, 1));
+  EXPECT_EQ(endOf(table[0][0]), Ymd(94, 3, 30));
+  EXPECT_EQ(startOf(table[1][0]), Ymd(94, 1, 31));
+  EXPECT_EQ(endOf(table[1][0]), Ymd(94, 2, 28));
+}
+
+TEST(NetPeriods, OwnClosingDaysAndOffsets) {
+  struct Case {
+    const char* what;
+    int netFirstDay;
+    int offset;
+    Ymd shownStart, shownEnd, beforeStart, beforeEnd;
+  };
+  const Case cases[] = {
+      {"closing day 15", 16, 0, {94, 2, 16}, {94, 3, 15}, {94, 1, 16}, {94, 2, 15}},
+      {"closing day 5, today after it", 6, 0, {94, 3, 6}, {94, 4, 5}, {94, 2, 6}, {94, 3, 5}},
+      {"no closing day: calendar months", 0, 0, {94, 3, 0}, {94, 4, -1}, {94, 2, 0}, {94, 3, -1}},
+      {"one period back", 16, -1, {94, 1, 16}, {94, 2, 15}, {93, 12, 16}, {94, 1, 15}},
+      {"fourteen periods back", 16, -14, {92, 12, 16}, {93, 1, 15}, {92, 11, 16}, {92, 12, 15}},
+      {"closing day 30 in March", 31, 0, {94, 3, 1}, {94, 3, 30}, {94, 1, 31}, {94, 2, 28}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChargesContext ctx({1994, 3, 10});
+    ctx->config.netCount = 1;
+    ctx->config.netTable[0].periodStartDay = static_cast<std::int16_t>(c.netFirstDay);
+    readToday(*ctx);
+    computeNetPeriods(*ctx, c.offset);
+    const auto& table = ctx->calendar.periodTable;
+    EXPECT_EQ(startOf(table[0][1]), c.shownStart);
+    EXPECT_EQ(endOf(table[0][1]), c.shownEnd);
+    EXPECT_EQ(startOf(table[1][1]), c.beforeStart);
+    EXPECT_EQ(endOf(table[1][1]), c.beforeEnd);
+  }
+}
+
+TEST(NetPeriods, AcrossTheCentury) {
+  ChargesContext ctx({2000, 1, 10});
+  ctx->config.netCount = 1;
+  ctx->config.netTable[0].periodStartDay = 21;
+  readToday(*ctx);
+  computeNetPeriods(*ctx, 0);
+  const auto& table = ctx->calendar.periodTable;
+  EXPECT_EQ(startOf(table[0][1]), Ymd(99, 12, 21));
+  EXPECT_EQ(endOf(table[0][1]), Ymd(0, 1, 20));
+  EXPECT_EQ(startOf(table[1][1]), Ymd(99, 11, 21));
+  EXPECT_EQ(endOf(table[1][1]), Ymd(99, 12, 20));
+  computeNetPeriods(*ctx, -12);
+  EXPECT_EQ(startOf(table[0][1]), Ymd(98, 12, 21));
+  EXPECT_EQ(endOf(table[0][1]), Ymd(99, 1, 20));
+}
+
+TEST(NetPeriods, TheSameClosingDayGivesTheMainPeriodOnEveryDay) {
+  ChargesContext ctx({1996, 1, 1});
+  ctx->config.netCount = 1;
+  for (int first : {0, 1, 16, 21, 29, 30, 31}) {
+    ctx->config.settings.periodStartDay = static_cast<std::int16_t>(first);
+    ctx->config.netTable[0].periodStartDay = static_cast<std::int16_t>(first);
+    for (int month = 1; month <= 12; ++month) {
+      for (int day = 1; day <= daysInMonth(month); ++day) {
+        ctx.clock.today_ = {1996, month, day};
+        periodsForToday(*ctx);
+        computeNetPeriods(*ctx, 0);
+        const auto& table = ctx->calendar.periodTable;
+        for (int p = 0; p <= 1; ++p) {
+          SCOPED_TRACE(testing::Message() << first << " " << month << "/" << day << " p" << p);
+          EXPECT_EQ(startOf(table[p][1]), startOf(table[p][0]));
+          EXPECT_EQ(endOf(table[p][1]), endOf(table[p][0]));
+        }
+      }
+    }
+  }
+}
+
+TEST(NetPeriods, ClearTheNetTotalsOfBothPeriods) {
+  ChargesContext ctx({1994, 3, 10});
+  ctx->config.netCount = 2;
+  Totals& t = ctx->totals;
+  for (std::size_t p = 0; p < 2; ++p) {
+    t.netFee[p][1] = 5;
+    t.netRuleMinutes[p][3][1] = 6;
+    t.netDayMinutes[p][39][1] = 7;
+    t.netDayFee[p][0][1] = 8;
+  }
+  t.netExtraInfoFee[1] = 9;
+  t.netSpecialDiscount[1] = 10;
+  t.periodTelCharge[0] = 1234;
+  readToday(*ctx);
+  computeNetPeriods(*ctx, 0);
+  for (std::size_t p = 0; p < 2; ++p) {
+    EXPECT_EQ(t.netFee[p][1], 0);
+    EXPECT_EQ(t.netRuleMinutes[p][3][1], 0);
+    EXPECT_EQ(t.netDayMinutes[p][39][1], 0);
+    EXPECT_EQ(t.netDayFee[p][0][1], 0);
+  }
+  EXPECT_EQ(t.netExtraInfoFee[1], 0);
+  EXPECT_EQ(t.netSpecialDiscount[1], 0);
+  EXPECT_EQ(t.periodTelCharge[0], 1234);  // not a net total
+}
+
+TEST(DayIndex, PositionsWithinAPeriod) {
+  struct Case {
+    const char* what;
+    int firstDay;
+    CivilDate today;
+    int month, day, expected;
+  };
+  const Case cases[] = {
+      {"the first day", 21, {1994, 1, 25}, 1, 21, 0},
+      {"the last day after a 31-day start month", 21, {1994, 1, 25}, 2, 20, 30},
+      {"the 1st of the end month", 21, {1994, 1, 25}, 2, 1, 11},
+      {"after a February start month", 21, {1994, 3, 10}, 3, 1, 8},
+      {"29 February of a leap year", 21, {1996, 3, 10}, 2, 29, 8},
+      {"1 March shares the index of 29 February", 21, {1996, 3, 10}, 3, 1, 8},
+      {"calendar month, first day 1", 1, {1994, 3, 10}, 3, 31, 30},
+      {"calendar month, no closing day", 0, {1994, 3, 10}, 3, 31, 31},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChargesContext ctx(c.today, c.firstDay);
+    periodsForToday(*ctx);
+    EXPECT_EQ(dayIndexInPeriod(*ctx, c.month, c.day, 0, 0), c.expected);
+  }
+}
+
+TEST(DayNumber, DatesFrom1980To2079) {
+  struct Case {
+    int year, month, day;
+    std::int32_t number;
+    int weekday;  // 0 Sunday ... 6 Saturday
+  };
+  const Case cases[] = {
+      {80, 1, 1, 2, 2},        // a Tuesday
+      {94, 1, 1, 5116, 6},     // a Saturday
+      {94, 3, 15, 5189, 2},    // Tuesday
+      {96, 3, 1, 5906, 5},     // Friday, after a leap day
+      {0, 1, 1, 7307, 6},      // 1 January 2000, a Saturday
+      {26, 12, 20, 17157, 0},  // 20 December 2026, a Sunday
+      {69, 12, 31, 32874, 2},  // past 32767, still a Tuesday
+      {79, 1, 1, 36162, 0},    // 1 January 2079, a Sunday
+      {99, 12, 31, 7306, 5},   // the day before 2000
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.year << "/" << c.month << "/" << c.day);
+    EXPECT_EQ(computeDayNumber(c.year, c.month, c.day), c.number);
+    EXPECT_EQ(computeDayNumber(c.year, c.month, c.day) % 7, c.weekday);
+  }
+}
+
+TEST(DayNumber, LeapYearsOfTwoDigitYears) {
+  EXPECT_TRUE(isLeapYear2(96));
+  EXPECT_TRUE(isLeapYear2(0));
+  EXPECT_TRUE(isLeapYear2(24));
+  EXPECT_FALSE(isLeapYear2(95));
+  EXPECT_FALSE(isLeapYear2(1));
+}
+
+TEST(Holidays, HolidaysSubstitutesAndWeekends) {
+  struct Case {
+    const char* what;
+    int year, month, day;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"5 May, a Thursday", 94, 5, 5, true},
+      {"3 May, a Tuesday", 94, 5, 3, true},
+      {"23 November, a Wednesday", 94, 11, 23, true},
+      {"Monday 24 December after a Sunday holiday", 90, 12, 24, true},
+      {"Monday 16 January after a Sunday holiday", 95, 1, 16, true},
+      {"Monday 24 December 2001 after a Sunday holiday", 1, 12, 24, true},
+      {"a Saturday", 94, 3, 12, true},
+      {"a Sunday", 94, 3, 13, true},
+      {"a plain Tuesday", 94, 3, 15, false},
+      {"a plain Monday", 95, 1, 23, false},
+      {"Tuesday 24 December", 91, 12, 24, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(isHolidayOrWeekend(c.month, c.day, computeDayNumber(c.year, c.month, c.day)),
+              c.expected);
+  }
+}
+
+TEST(SplitSeconds, HoursMinutesSeconds) {
+  struct Case {
+    std::int32_t seconds;
+    int hours, minutes, secs;
+  };
+  const Case cases[] = {{3725, 1, 2, 5}, {0, 0, 0, 0}, {86399, 23, 59, 59}, {360000, 100, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    ChargesContext ctx({1994, 3, 10});
+    splitSeconds(*ctx, c.seconds);
+    EXPECT_EQ(ctx->calendar.splitHours, c.hours);
+    EXPECT_EQ(ctx->calendar.splitMinutes, c.minutes);
+    EXPECT_EQ(ctx->calendar.splitSeconds, c.secs);
+  }
+}
+
+}  // namespace
+}  // namespace mibo::test

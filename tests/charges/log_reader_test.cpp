@@ -1,0 +1,349 @@
+// Log reader tests: lines against layouts (dates, separators, charges, end times, names),
+// and whole logs: blank lines, lines in pieces, missing files and read errors.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "charges_test_support.h"
+
+namespace mibo::test {
+namespace {
+
+enum Layout { Numeric, EndTime, MonthName, NumericTrim };
+
+// The layouts of the cases, in the configuration's 1-based columns.
+SoftwareEntry layoutOf(Layout which) {
+  switch (which) {
+    case Numeric:
+      return layout(1, 10, 19, 28, 35, 0, 0, 20, 0, "/-");
+    case EndTime:
+      return layout(1, 10, 19, 28, 35, 0, 1, 20, 0, "/-");
+    case MonthName:
+      return layout(8, 11, 20, 29, 36, 1, 0, 20, 1);
+    case NumericTrim:
+      return layout(1, 10, 19, 28, 35, 1, 0, 20, 0, "/");
+  }
+  return {};
+}
+
+// A line of the numeric layouts: date, time, duration, six-character charge and name.
+std::string numericLine(const std::string& date, const std::string& time,
+                        const std::string& duration, const std::string& charge,
+                        const std::string& name) {
+  return date + " " + time + " " + duration + " " + charge + " " + name + "\n";
+}
+
+// A line of the month-name layout: "Mar 15 94 23:10:05 00:12:30  1,234 name...".
+std::string monthLine(const std::string& monthDayYear, const std::string& charge,
+                      const std::string& name) {
+  return monthDayYear + " 23:10:05 00:12:30 " + charge + " " + name + "\n";
+}
+
+struct LineCase {
+  const char* what;
+  Layout layout;
+  std::string line;
+  bool accepted;
+  int year, month, day;
+  std::int32_t start, duration, charge;
+  std::string name;
+};
+
+// Parses one line with a layout as the current program.
+bool parseWith(Context& ctx, Layout which, const std::string& text, CallRecord& out) {
+  ctx.config.softwareTable[0] = layoutOf(which);
+  ctx.config.softwareCount = 1;
+  ctx.totals.currentSoftware = 0;
+  ctx.line.assign(text);
+  return parseLogLine(ctx, out);
+}
+
+TEST(ParseLogLine, LinesAndLayouts) {
+  const std::string name34(34, 'N');
+  const std::string name35(35, 'N');
+  const std::string name40(40, 'N');
+  const LineCase cases[] = {
+      {"numeric date, start time, name to the line end", Numeric,
+       numericLine("94/03/15", "23:10:05", "00:12:30", "   180", "MYNET"), true, 94, 3, 15, 83405,
+       750, 180, "MYNET"},
+      {"the second separator", Numeric,
+       numericLine("94-03-15", "23:10:05", "00:12:30", "   180", "MYNET"), true, 94, 3, 15, 83405,
+       750, 180, "MYNET"},
+      {"two different separators", Numeric,
+       numericLine("94-03/15", "23:10:05", "00:12:30", "   180", "MYNET"), false, 0, 0, 0, 0, 0, 0,
+       ""},
+      {"a separator that is not configured", Numeric,
+       numericLine("94.03.15", "23:10:05", "00:12:30", "   180", "MYNET"), false, 0, 0, 0, 0, 0, 0,
+       ""},
+      {"a time without colons", Numeric,
+       numericLine("94/03/15", "23.10.05", "00:12:30", "   180", "MYNET"), false, 0, 0, 0, 0, 0, 0,
+       ""},
+      {"numbers with leading blanks", Numeric,
+       numericLine(" 4/ 3/ 5", "23:10:05", "00:12:30", "   180", "MYNET"), true, 4, 3, 5, 83405,
+       750, 180, "MYNET"},
+      {"any character between the duration's pairs", Numeric,
+       numericLine("94/03/15", "23:10:05", "01.02.03", "   180", "MYNET"), true, 94, 3, 15, 83405,
+       3723, 180, "MYNET"},
+      {"a charge with a comma", Numeric,
+       numericLine("94/03/15", "23:10:05", "00:12:30", "12,345", "MYNET"), true, 94, 3, 15, 83405,
+       750, 12345, "MYNET"},
+      {"a blank, 1, a comma, 2, 3, 4", Numeric,
+       numericLine("94/03/15", "23:10:05", "00:12:30", " 1,234", "MYNET"), true, 94, 3, 15, 83405,
+       750, 1234, "MYNET"},
+      {"a charge of blanks and a hyphen", Numeric,
+       numericLine("94/03/15", "23:10:05", "00:12:30", "     -", "MYNET"), true, 94, 3, 15, 83405,
+       750, 0, "MYNET"},
+      {"trailing blanks stay in the name", Numeric,
+       numericLine("94/03/15", "23:10:05", "00:12:30", "   180", "MYNET  "), true, 94, 3, 15, 83405,
+       750, 180, "MYNET  "},
+      {"a 34-character name", Numeric,
+       numericLine("94/03/15", "23:10:05", "00:12:30", "   180", name34), true, 94, 3, 15, 83405,
+       750, 180, name34},
+      {"a 35-character name is empty", Numeric,
+       numericLine("94/03/15", "23:10:05", "00:12:30", "   180", name35), true, 94, 3, 15, 83405,
+       750, 180, ""},
+      {"a 40-character name is empty", Numeric,
+       numericLine("94/03/15", "23:10:05", "00:12:30", "   180", name40), true, 94, 3, 15, 83405,
+       750, 180, ""},
+      {"no name", Numeric, numericLine("94/03/15", "23:10:05", "00:12:30", "   180", ""), true, 94,
+       3, 15, 83405, 750, 180, ""},
+      {"a blank line", Numeric, "\n", false, 0, 0, 0, 0, 0, 0, ""},
+      {"a line that ends inside the time", Numeric, "94/03/15 23:10\n", false, 0, 0, 0, 0, 0, 0,
+       ""},
+      {"end time after midnight, back to 29 February", EndTime,
+       numericLine("96/03/01", "00:05:00", "00:10:00", "    40", "MYNET"), true, 96, 2, 29, 86100,
+       600, 40, "MYNET"},
+      {"back to 28 February of a common year", EndTime,
+       numericLine("94/03/01", "00:05:00", "00:10:00", "    40", "MYNET"), true, 94, 2, 28, 86100,
+       600, 40, "MYNET"},
+      {"back across the year", EndTime,
+       numericLine("95/01/01", "00:05:00", "00:10:00", "    40", "MYNET"), true, 94, 12, 31, 86100,
+       600, 40, "MYNET"},
+      {"back across the century", EndTime,
+       numericLine("00/01/01", "00:05:00", "00:10:00", "    40", "MYNET"), true, 99, 12, 31, 86100,
+       600, 40, "MYNET"},
+      {"back into a 30-day month", EndTime,
+       numericLine("94/05/01", "00:05:00", "00:10:00", "    40", "MYNET"), true, 94, 4, 30, 86100,
+       600, 40, "MYNET"},
+      {"back within the month", EndTime,
+       numericLine("94/03/15", "00:05:00", "00:10:00", "    40", "MYNET"), true, 94, 3, 14, 86100,
+       600, 40, "MYNET"},
+      {"an end time on the start's day", EndTime,
+       numericLine("94/03/15", "01:00:00", "00:30:00", "    40", "MYNET"), true, 94, 3, 15, 1800,
+       1800, 40, "MYNET"},
+      {"longer than a day: the day before, from midnight", EndTime,
+       numericLine("94/03/15", "01:00:00", "30:00:00", "    40", "MYNET"), true, 94, 3, 14, 0,
+       108000, 40, "MYNET"},
+      {"month name, doubled brackets, last word dropped", MonthName,
+       monthLine("Mar 15 94", " 1,234", "[[TEST]] NET   123"), true, 94, 3, 15, 83405, 750, 1234,
+       "[TEST] NET"},
+      {"charge 9999: the name from the window's first character", MonthName,
+       monthLine("Mar 15 94", " 9,999", "XNAME REST"), true, 94, 3, 15, 83405, 750, 9999, "XNAME"},
+      {"charge 10000: the name from the second character", MonthName,
+       monthLine("Mar 15 94", "10,000", "XNAME REST"), true, 94, 3, 15, 83405, 750, 10000, "NAME"},
+      {"three opening brackets give two", MonthName, monthLine("Dec 24 94", "   100", "[[[A]]] B"),
+       true, 94, 12, 24, 83405, 750, 100, "[[A]]"},
+      {"a window without a blank gives no name", MonthName,
+       monthLine("Mar 15 94", "   100", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"), true, 94, 3, 15,
+       83405, 750, 100, ""},
+      {"an unknown month name gives month 13", MonthName,
+       monthLine("Xyz 15 94", "   100", "MYNET X"), true, 94, 13, 15, 83405, 750, 100, "MYNET"},
+      {"month names are case-sensitive", MonthName, monthLine("mar 15 94", "   100", "MYNET X"),
+       true, 94, 13, 15, 83405, 750, 100, "MYNET"},
+      {"trimmed name, several words", NumericTrim,
+       numericLine("94/03/15", "23:10:05", "00:12:30", "   180", "MY NET  123"), true, 94, 3, 15,
+       83405, 750, 180, "MY NET"},
+      {"trimmed name without a following word is empty", NumericTrim,
+       numericLine("94/03/15", "23:10:05", "00:12:30", "   180", "MYNET"), true, 94, 3, 15, 83405,
+       750, 180, ""},
+      {"only the separators of the layout", NumericTrim,
+       numericLine("94-03-15", "23:10:05", "00:12:30", "   180", "MY NET  123"), false, 0, 0, 0, 0,
+       0, 0, ""},
+  };
+  ChargesContext ctx({1994, 3, 20});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CallRecord r;
+    const bool accepted = parseWith(*ctx, c.layout, c.line, r);
+    ASSERT_EQ(accepted, c.accepted);
+    if (!accepted) continue;
+    EXPECT_EQ(r.year, c.year);
+    EXPECT_EQ(r.month, c.month);
+    EXPECT_EQ(r.day, c.day);
+    EXPECT_EQ(r.startSeconds, c.start);
+    EXPECT_EQ(r.durationSeconds, c.duration);
+    EXPECT_EQ(r.charge, c.charge);
+    EXPECT_EQ(r.destinationName, c.name);
+    EXPECT_EQ(r.dayNumber, computeDayNumber(c.year, c.month, c.day));
+  }
+}
+
+TEST(ParseLogLine, LayoutsPointingOutsideTheLineRejectIt) {
+  ChargesContext ctx({1994, 3, 20});
+  const std::string line = numericLine("94/03/15", "23:10:05", "00:12:30", "   180", "MYNET");
+  for (int timeColumn : {-1, 0, 300, 32767}) {
+    SCOPED_TRACE(timeColumn);
+    SoftwareEntry sw = layoutOf(Numeric);
+    sw.timeColumn = static_cast<std::int16_t>(timeColumn);
+    ctx->config.softwareTable[0] = sw;
+    ctx->line.assign(line);
+    CallRecord r;
+    EXPECT_FALSE(parseLogLine(*ctx, r));
+  }
+  // A destination column past the line's end leaves an empty name, not a crash.
+  SoftwareEntry sw = layoutOf(Numeric);
+  sw.destinationColumn = 32000;
+  ctx->config.softwareTable[0] = sw;
+  ctx->line.assign(line);
+  CallRecord r;
+  ASSERT_TRUE(parseLogLine(*ctx, r));
+  EXPECT_EQ(r.destinationName, "");
+  ctx->totals.currentSoftware = 10;
+  EXPECT_FALSE(parseLogLine(*ctx, r));
+}
+
+// A byte source that hands over its text and then reports a read error.
+class FailingSource : public ByteSource {
+ public:
+  explicit FailingSource(std::string text) : text_(std::move(text)) {}
+  long read(char* buffer, std::size_t size) override {
+    if (pos_ >= text_.size()) return -1;
+    const std::size_t n = std::min(size, text_.size() - pos_);
+    std::memcpy(buffer, text_.data() + pos_, n);
+    pos_ += n;
+    return static_cast<long>(n);
+  }
+
+ private:
+  std::string text_;
+  std::size_t pos_ = 0;
+};
+
+// A context with today 20 March 1994, periods from the 21st, and one program's log.
+struct LogFixture {
+  LogFixture() : ctx({1994, 3, 20}) {
+    ctx->config.softwareTable[0] = layoutOf(Numeric);
+    ctx->config.softwareTable[0].logPath = (dir.path() / "term.log").string();
+    ctx->config.softwareCount = 1;
+    readToday(*ctx);
+    computeNetPeriods(*ctx, 0);
+    completeMainPeriodEnd(*ctx, 0);
+    completeMainPeriodEnd(*ctx, 1);
+    ctx->totals.currentSoftware = 0;
+  }
+  TempDir dir;
+  ChargesContext ctx;
+};
+
+TEST(ReadProgramLog, BlankLinesAndCallsOutsideThePeriods) {
+  LogFixture f;
+  f.dir.write("term.log", numericLine("94/03/15", "10:00:00", "00:05:00", "   100", "A") + "\r\n" +
+                              numericLine("94/03/16", "10:00:00", "00:05:00", "    20", "B") +
+                              numericLine("93/03/16", "10:00:00", "00:05:00", "     3", "C") +
+                              "garbage\n");
+  readProgramLog(*f.ctx);
+  const Totals& t = f.ctx->totals;
+  EXPECT_EQ(t.logGrandTotal, 123);
+  EXPECT_EQ(t.softwareCharge[0][0], 120);
+  EXPECT_EQ(t.softwareSeconds[0][0], 600);
+  EXPECT_EQ(t.callNameCount, 2);
+  EXPECT_EQ(f.ctx->console.transcript(), "");
+}
+
+TEST(ReadProgramLog, ALongLineIsReadInPiecesAndEachPieceParsed) {
+  LogFixture f;
+  // 255 bytes: a whole call padded with blanks, then a second call in the same line.
+  std::string first = numericLine("94/03/15", "10:00:00", "00:05:00", "   100", "A");
+  first.pop_back();
+  first.resize(255, ' ');
+  const std::string second = numericLine("94/03/16", "10:00:00", "00:05:00", "    20", "B");
+  f.dir.write("term.log", first + second);
+  readProgramLog(*f.ctx);
+  const Totals& t = f.ctx->totals;
+  EXPECT_EQ(t.logGrandTotal, 120);
+  EXPECT_EQ(t.softwareCharge[0][0], 120);
+  // The first piece has no line end in its name window, so its name is empty.
+  ASSERT_EQ(t.callNameCount, 2);
+  EXPECT_EQ(t.callNameTable[0], "");
+  EXPECT_EQ(t.callNameTable[1], "B");
+}
+
+TEST(ReadProgramLog, AMissingLogAddsNothingSilently) {
+  LogFixture f;
+  readProgramLog(*f.ctx);
+  EXPECT_TRUE(f.ctx->totals == Totals{});
+  EXPECT_EQ(f.ctx->console.transcript(), "");
+}
+
+TEST(ReadProgramLog, AReadErrorIsReportedAndEarlierLinesCount) {
+  LogFixture f;
+  const std::string text = numericLine("94/03/15", "10:00:00", "00:05:00", "   100", "A") +
+                           numericLine("94/03/16", "10:00:00", "00:05:00", "    20", "B");
+  std::string opened;
+  f.ctx->openFile = [&](const std::string& path) {
+    opened = path;
+    return std::make_unique<DosLineReader>(std::make_unique<FailingSource>(text));
+  };
+  readProgramLog(*f.ctx);
+  EXPECT_EQ(opened, f.ctx->config.softwareTable[0].logPath);
+  EXPECT_EQ(f.ctx->totals.logGrandTotal, 120);
+  EXPECT_EQ(f.ctx->totals.softwareCharge[0][0], 120);
+  EXPECT_EQ(f.ctx->console.transcript(), "Read Error\n");
+}
+
+// The reader skips the name and day work for calls outside every period; the totals must
+// be exactly those of parsing and accumulating every line.
+TEST(ReadProgramLog, TheCheapPathGivesTheTotalsOfTheFullOne) {
+  LogFixture f;
+  Context& ctx = *f.ctx;
+  ctx.config.softwareTable[0] = layoutOf(EndTime);
+  ctx.config.softwareTable[0].logPath = (f.dir.path() / "term.log").string();
+  ctx.config.softwareTable[0].keyLength = 3;
+  ctx.config.netCount = 3;
+  ctx.config.netTable[0] = net("A", "AB");
+  ctx.config.netTable[0].periodStartDay = 6;
+  ctx.config.netTable[1] = net("B", "B", 7, 2);
+  ctx.config.netTable[2] = net("C", "C");
+  ctx.config.netTable[2].periodStartDay = 0;
+  // The nets' periods a year before the main ones, so both must pass the reader's filter.
+  computeNetPeriods(ctx, -13);
+
+  std::mt19937 engine(7);
+  auto rng = [&engine] { return static_cast<unsigned>(engine()); };
+  std::string log;
+  for (int i = 0; i < 4000; ++i) {
+    char line[128];
+    const int year = static_cast<int>(rng() % 3) + 93;
+    const int month = static_cast<int>(rng() % 13) + 1;
+    const int day = static_cast<int>(rng() % 32);
+    const char* names[] = {"AB", "ABC", "B", "BX", "C", "", "Q"};
+    std::snprintf(line, sizeof line, "%02d/%02d/%02d %02u:%02u:%02u %02u:%02u:%02u %6u %s\n", year,
+                  month, day, rng() % 24, rng() % 60, rng() % 60, rng() % 3, rng() % 60, rng() % 60,
+                  rng() % 2000, names[rng() % 7]);
+    log += line;
+  }
+  f.dir.write("term.log", log);
+  readProgramLog(ctx);
+
+  ChargesContext full({1994, 3, 20});
+  full->config = ctx.config;
+  full->calendar = ctx.calendar;
+  full->totals.currentSoftware = 0;
+  std::size_t start = 0;
+  while (start < log.size()) {
+    const std::size_t end = log.find('\n', start) + 1;
+    full->line.assign(std::string_view(log).substr(start, end - start));
+    CallRecord r;
+    if (parseLogLine(*full, r)) accumulateCall(*full, r);
+    start = end;
+  }
+  EXPECT_GT(full->totals.softwareCharge[0][0], 0);
+  EXPECT_GT(full->totals.softwareCharge[1][0], 0);
+  EXPECT_GT(full->totals.netFee[0][0], 0);
+  EXPECT_GT(full->totals.netFee[1][2], 0);
+  EXPECT_TRUE(ctx.totals == full->totals);
+}
+
+}  // namespace
+}  // namespace mibo::test
