@@ -48,6 +48,7 @@ struct ProgramRun {
   test::FakeClock clock{CivilDate{2024, 3, 15}, 10 * 3600};
   std::optional<ScriptKeySource> keys;
 
+  // withKeys false leaves the key source unset, as main() does.
   explicit ProgramRun(bool withKeys = true) {
     std::filesystem::create_directories(dir.path() / "cwd");
     std::filesystem::create_directories(dir.path() / "empty");
@@ -59,6 +60,7 @@ struct ProgramRun {
       ctx->keys = &*keys;
     }
   }
+  // Runs the program in-process with these arguments; returns its exit status.
   int operator()(std::vector<std::string> args = {"mibo"}) { return runProgram(*ctx, args); }
 };
 

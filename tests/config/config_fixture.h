@@ -16,6 +16,7 @@ class MemorySource : public ByteSource {
  public:
   MemorySource(std::string bytes, bool errorAtEnd)
       : bytes_(std::move(bytes)), errorAtEnd_(errorAtEnd) {}
+  // Hands out at most seven bytes a call, so lines arrive in several reads.
   long read(char* buffer, std::size_t size) override {
     if (pos_ >= bytes_.size()) return errorAtEnd_ ? -1 : 0;
     const std::size_t n = std::min({size, bytes_.size() - pos_, std::size_t{7}});
