@@ -214,8 +214,11 @@ int PickNet(Context& ctx, std::string_view heading) {
   }
   const int net = ChooseCorrectionNet(ctx);
   BlankRows(ctx, 3, 14, 24, 38);
-  PrintFormatted(ctx, 3, 14, ctx.config.settings.wordColor, sjis("対象ネット：%s").c_str(),
-                 ctx.config.netTable[static_cast<std::size_t>(net)].title.c_str());
+  // Cut the title so the line ends by column 40, inside the lower window.
+  const std::string& label = sjis("対象ネット：");
+  const std::string title =
+      cutSjis(ctx.config.netTable[static_cast<std::size_t>(net)].title, 38 - label.size());
+  PrintFormatted(ctx, 3, 14, ctx.config.settings.wordColor, "%s%s", label.c_str(), title.c_str());
   return net;
 }
 
@@ -321,7 +324,10 @@ int ChooseCorrectionNet(Context& ctx) {
   for (int i = 0; i < count; ++i) {
     const auto n = static_cast<std::size_t>(i);
     if (ctx.totals.netMerged[n] != 0) continue;
-    PrintFormatted(ctx, 3, 15 + i, colour, "%1d: %s", i + 1, ctx.config.netTable[n].title.c_str());
+    // Cut the title so the line ends by column 40, inside the lower window.
+    const std::size_t prefix = i + 1 >= 10 ? 4 : 3;
+    const std::string title = cutSjis(ctx.config.netTable[n].title, 38 - prefix);
+    PrintFormatted(ctx, 3, 15 + i, colour, "%1d: %s", i + 1, title.c_str());
   }
   for (;;) {
     const int ch = ReadKey(ctx, 1);

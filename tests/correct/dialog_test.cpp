@@ -231,6 +231,18 @@ TEST_F(Dialog, NetFeeScreensAndRange) {
   EXPECT_EQ(file(), "95/03    FM    -400 " + sjis("アスキーネット") + "\r\n");
 }
 
+TEST_F(Dialog, LongTitlesAreCutToEndByColumn40) {
+  // 39 bytes: 17 full-width characters and "ABCDE".
+  ctx.config.netTable[1].title = sjis("あいうえおかきくけこさしすせそたちABCDE");
+  run("2 2 ESC");
+  // Chooser: "2: " takes columns 3-5, so 35 bytes of title fit up to column 40.
+  EXPECT_TRUE(shows(keys->seen[1], 3, 16, "2: あいうえおかきくけこさしすせそたちA"));
+  EXPECT_TRUE(shows(keys->seen[1], 41, 16, " "));
+  // "対象ネット：" takes columns 3-14; 26 bytes (13 characters) fit up to column 40.
+  EXPECT_TRUE(shows(keys->seen[2], 3, 14, "対象ネット：あいうえおかきくけこさしす"));
+  EXPECT_TRUE(shows(keys->seen[2], 41, 14, " "));
+}
+
 TEST_F(Dialog, ExtraFeeAndDiscountTakeNoSignAndHoldLargeAmounts) {
   run("3 2 -50000 RET y");
   const TextPlane& prompt = keys->seen[2];
