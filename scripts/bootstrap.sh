@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libncurses-dev libsdl2-dev libpng-dev
-  unifont tmux xvfb xauth clang libclang-rt-14-dev
+  unifont tmux xvfb xauth x11-apps xdotool clang libclang-rt-14-dev
 )
 
 missing=()

@@ -43,6 +43,12 @@ void storePixel(std::uint8_t* at, int bytes, Uint32 value) {
   }
 }
 
+// True when an environment variable is set and not empty.
+bool hasValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
 class WindowPresenter : public Presenter {
  public:
   WindowPresenter(const Screen& screen, DosConsole& console) : screen_(screen), console_(console) {}
@@ -51,9 +57,16 @@ class WindowPresenter : public Presenter {
   // Opens the window at the largest scale up to 2 that the display holds.
   bool start(std::string& error) override {
     if (started_) return true;
-    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    const bool x11 = hasValue("DISPLAY");
+    const bool wayland = hasValue("WAYLAND_DISPLAY");
+    if (!x11 && !wayland) {
       error = "--window needs a display (DISPLAY/WAYLAND_DISPLAY not set)";
       return false;
+    }
+    // Only the drivers of the displays that are there; the user's own choice stands.
+    if (!hasValue("SDL_VIDEODRIVER")) {
+      const char* drivers = x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland";
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
     }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       error = std::string("--window: ") + SDL_GetError();
