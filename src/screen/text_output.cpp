@@ -65,8 +65,7 @@ void ClearLowerWindow(Context& ctx, int keepDetail) {
   BlankRows(ctx, 1, 25, 25, 40);
   if (keepDetail != 0) return;
   DrawDivider(ctx, 8);
-  PrintFormatted(ctx, 18, 2, ctx.config.settings.windowTitleColor, "%s",
-                 sjis("基本").c_str());
+  PrintFormatted(ctx, 18, 2, ctx.config.settings.windowTitleColor, "%s", sjis("基本").c_str());
 }
 
 void ClearGraphWindow(Context& ctx) {
