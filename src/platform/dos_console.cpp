@@ -65,6 +65,10 @@ std::string safeBytes(std::string_view sjisText) {
       continue;
     }
     const auto b = static_cast<unsigned char>(sjisText[i]);
+    if (b == '\r' && i + 1 < sjisText.size() && sjisText[i + 1] == '\n') {
+      ++i;  // a DOS line end: the terminal wants only the line feed
+      continue;
+    }
     // Shift-JIS trail bytes are never below 40h, so this cannot split a character.
     const bool control = (b < 0x20 && b != '\n' && b != '\t') || b == 0x7F;
     text.push_back(control ? '?' : sjisText[i]);

@@ -22,8 +22,8 @@ class DosConsole {
   DosConsole(const DosConsole&) = delete;
   DosConsole& operator=(const DosConsole&) = delete;
 
-  // Writes Shift-JIS bytes (converted) now, or later while held. Control bytes other
-  // than line feed and tab never reach the terminal; they show as '?'.
+  // Writes Shift-JIS bytes (converted) now, or later while held. CR LF goes out as a
+  // line feed; other control bytes but line feed and tab show as '?'.
   void write(std::string_view sjis);
   // The function-key line sequence: a PC-98 console control with no meaning on a host
   // terminal, so it is only recorded.

@@ -67,6 +67,16 @@ TEST(DisplayRow, DoubleByteCharacterSpansTwoCells) {
   EXPECT_EQ(row[4].kind, CellKind::Blank);
 }
 
+TEST(DisplayRow, A5CTrailByteIsPartOfItsCharacterNotAYenSign) {
+  // ソ is 83 5C and 表 is 95 5C.
+  const DisplayRow row = displayRow(planeWith(sjis("ソ表\\")), 1);
+  EXPECT_EQ(row[0].codePoint, U'ソ');
+  EXPECT_EQ(row[1].kind, CellKind::RightHalf);
+  EXPECT_EQ(row[2].codePoint, U'表');
+  EXPECT_EQ(row[3].kind, CellKind::RightHalf);
+  EXPECT_EQ(row[4].codePoint, U'\u00A5');
+}
+
 TEST(DisplayRow, HalfOfAnOverwrittenCharacterIsBlank) {
   Screen screen;
   PlaneKit kit(screen);

@@ -129,7 +129,8 @@ TEST(DosConsole, FunctionKeyLineAndControlBytesNeverReachTheTerminal) {
   console.write(
       "a\x07"
       "b\x1b[2Jc\td\r\n");
-  EXPECT_EQ(contents(out.file), "a?b?[2Jc\td?\n");
+  console.write("e\rf\x7f\n");
+  EXPECT_EQ(contents(out.file), "a?b?[2Jc\td\ne?f?\n");
 }
 
 TEST(ParseIsoDate, OnlyRealCalendarDates) {
