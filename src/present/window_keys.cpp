@@ -7,39 +7,39 @@ namespace mibo {
 std::optional<KeyCode> keyForScancode(SDL_Scancode scancode) {
   switch (scancode) {
     case SDL_SCANCODE_ESCAPE:
-      return makeKey(scan::Esc, 0x1B);
+      return key::Esc;
     case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_RETURN2:
     case SDL_SCANCODE_KP_ENTER:
-      return makeKey(scan::Return, 0x0D);
+      return key::Return;
     case SDL_SCANCODE_BACKSPACE:
-      return makeKey(scan::Bs, 0x08);
+      return key::Bs;
     case SDL_SCANCODE_TAB:
-      return makeKey(scan::Tab, 0x09);
+      return key::Tab;
     case SDL_SCANCODE_SPACE:
-      return makeKey(scan::Space, 0x20);
+      return key::Space;
     case SDL_SCANCODE_UP:
-      return makeKey(scan::Up, 0);
+      return key::Up;
     case SDL_SCANCODE_DOWN:
-      return makeKey(scan::Down, 0);
+      return key::Down;
     case SDL_SCANCODE_LEFT:
-      return makeKey(scan::Left, 0);
+      return key::Left;
     case SDL_SCANCODE_RIGHT:
-      return makeKey(scan::Right, 0);
+      return key::Right;
     case SDL_SCANCODE_PAGEDOWN:
-      return makeKey(scan::RollUp, 0);
+      return key::RollUp;
     case SDL_SCANCODE_PAGEUP:
-      return makeKey(scan::RollDown, 0);
+      return key::RollDown;
     case SDL_SCANCODE_END:
     case SDL_SCANCODE_F1:
     case SDL_SCANCODE_HELP:
-      return makeKey(scan::Help, 0);
+      return key::Help;
     case SDL_SCANCODE_KP_MINUS:
-      return makeKey(scan::KeypadMinus, '-');
+      return key::KeypadMinus;
     case SDL_SCANCODE_KP_MULTIPLY:
-      return makeKey(scan::KeypadStar, '*');
+      return key::KeypadStar;
     case SDL_SCANCODE_KP_PLUS:
-      return makeKey(scan::KeypadPlus, '+');
+      return key::KeypadPlus;
     default:
       return std::nullopt;
   }
@@ -50,7 +50,7 @@ std::vector<KeyCode> keysForText(std::string_view utf8) {
   for (const char c : utf8) {
     // Bytes of multi-byte characters are never ASCII, so they find no key.
     if (c == ' ' || static_cast<unsigned char>(c) >= 0x80) continue;
-    if (const auto key = keyForCharacter(c)) keys.push_back(*key);
+    if (const auto typed = keyForCharacter(c)) keys.push_back(*typed);
   }
   return keys;
 }

@@ -144,13 +144,13 @@ class WindowPresenter : public Presenter {
         }
         break;
       case SDL_KEYDOWN:
-        if (const auto key = keyForScancode(event.key.keysym.scancode)) {
-          pending_.push_back(*key);
-          dropTextOfKey(*key);
+        if (const auto pressed = keyForScancode(event.key.keysym.scancode)) {
+          pending_.push_back(*pressed);
+          dropTextOfKey(*pressed);
         }
         break;
       case SDL_TEXTINPUT:
-        for (const KeyCode key : keysForText(event.text.text)) pending_.push_back(key);
+        for (const KeyCode typed : keysForText(event.text.text)) pending_.push_back(typed);
         break;
       default:
         break;
@@ -159,8 +159,8 @@ class WindowPresenter : public Presenter {
 
   // A key taken by its scan code (SPACE, the keypad) also types text; that text is
   // queued right behind it and must not count as a second key.
-  static void dropTextOfKey(KeyCode key) {
-    if (charOf(key) < 0x20) return;
+  static void dropTextOfKey(KeyCode pressed) {
+    if (charOf(pressed) < 0x20) return;
     SDL_Event next;
     if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
         next.type == SDL_TEXTINPUT) {
