@@ -21,6 +21,7 @@ int realMonthLength(int year, int month) {
 
 }  // namespace
 
+// The period days and elapsed days every forecast of a period rests on.
 PeriodDays CountPeriodDays(const Context& ctx, const AggregationPeriod& period, int offset) {
   const int ds = period.startDay;
   const int de = period.endDay;
@@ -53,6 +54,7 @@ PeriodDays CountPeriodDays(const Context& ctx, const AggregationPeriod& period, 
   return result;
 }
 
+// Writes the total, connection time and band shares of the shown period.
 void DrawPeriodValues(Context& ctx) {
   const MainSettings& s = ctx.config.settings;
   const Totals& totals = ctx.totals;
@@ -77,6 +79,7 @@ void DrawPeriodValues(Context& ctx) {
   }
 }
 
+// Writes the forecast and the ratios to the period before and to the target.
 void DrawForecastLines(Context& ctx, int offset) {
   const MainSettings& s = ctx.config.settings;
   const PeriodDays days = CountPeriodDays(ctx, ctx.calendar.periodTable[0][0], offset);

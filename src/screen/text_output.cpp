@@ -14,6 +14,7 @@ void formatInto(Context& ctx, const char* format, std::va_list args) {
 }
 }  // namespace
 
+// Formats into the output line without printing it.
 void formatOutput(Context& ctx, const char* format, ...) {
   std::va_list args;
   va_start(args, format);
@@ -21,12 +22,14 @@ void formatOutput(Context& ctx, const char* format, ...) {
   va_end(args);
 }
 
+// Prints the output line at (column, row) in a text colour.
 void PrintAt(Context& ctx, int column, int row, int colour) {
   ctx.kit.SetTextColour(colour);
   ctx.kit.Locate(row, column);
   ctx.kit.PutString(ctx.out.text);
 }
 
+// Formats into the output line and prints it.
 void PrintFormatted(Context& ctx, int column, int row, int colour, const char* format, ...) {
   std::va_list args;
   va_start(args, format);
@@ -35,6 +38,7 @@ void PrintFormatted(Context& ctx, int column, int row, int colour, const char* f
   PrintAt(ctx, column, row, colour);
 }
 
+// Writes width blanks at the column of every row in the range, in the word colour.
 void BlankRows(Context& ctx, int column, int firstRow, int lastRow, int width) {
   if (width < 1) width = 1;
   if (width > static_cast<int>(OutputLine::kCapacity) - 1) {
@@ -47,6 +51,7 @@ void BlankRows(Context& ctx, int column, int firstRow, int lastRow, int width) {
   }
 }
 
+// Waits for a key: its scan code (mode 0), character code (1) or the whole code.
 int ReadKey(Context& ctx, int mode) {
   const KeyCode key = ctx.keys->readKey();
   if (mode == 0) return scanOf(key);
@@ -54,11 +59,13 @@ int ReadKey(Context& ctx, int mode) {
   return key;
 }
 
+// Draws (colour 8) or removes (colour 0) the divider above the lower window.
 void DrawDivider(Context& ctx, int colour) {
   ctx.kit.SetDrawColour(colour);
   ctx.kit.FillBox(3, 4, 167, 317, 170);
 }
 
+// Empties the lower window; keepDetail 0 also restores the divider and "基本".
 void ClearLowerWindow(Context& ctx, int keepDetail) {
   BlankRows(ctx, 1, 11, 24, 40);
   // A list of ten programs ends on row 25, whose left half nothing else uses.
@@ -68,6 +75,7 @@ void ClearLowerWindow(Context& ctx, int keepDetail) {
   PrintFormatted(ctx, 18, 2, ctx.config.settings.windowTitleColor, "%s", sjis("基本").c_str());
 }
 
+// Empties the plot area and the graph texts; the frame stays.
 void ClearGraphWindow(Context& ctx) {
   ctx.kit.SetDrawColour(0);
   ctx.kit.FillBox(3, 330, 16, 635, 383);
