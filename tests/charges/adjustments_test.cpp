@@ -1,0 +1,249 @@
+// Adjustment tests: telephone-charge corrections by band, net fee, information fee and
+// discount corrections in the nets' own periods, and finding and reading the file.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "charges_test_support.h"
+
+namespace mibo::test {
+namespace {
+
+// One line as the correction dialog writes it.
+std::string adjustmentLine(int year, int month, const char* kind, long amount,
+                           const std::string& text) {
+  char buffer[128];
+  std::snprintf(buffer, sizeof buffer, "%02d/%02d    %s %7ld %s\n", year, month, kind, amount,
+                text.c_str());
+  return buffer;
+}
+
+struct BandTotals {
+  std::int32_t shown, before, night, midnight, teleJaws;
+  bool operator==(const BandTotals&) const = default;
+};
+
+BandTotals bandTotalsOf(const Totals& t) {
+  return {t.periodTelCharge[0], t.periodTelCharge[1], t.nightCharge, t.midnightCharge,
+          t.teleJawsCharge};
+}
+
+TEST(ApplyAdjustmentLine, TelephoneCharges) {
+  struct Case {
+    const char* what;
+    CivilDate today;
+    BandTotals before;
+    std::string line;
+    BandTotals after;
+  };
+  const BandTotals some{10000, 300, 3000, 1000, 2500};
+  const Case cases[] = {
+      {"NOON down in the shown period",
+       {1994, 3, 25},
+       some,
+       adjustmentLine(94, 3, "TM", -500, "NOON"),
+       {9500, 300, 3000, 1000, 2500}},
+      {"NOON never below the night share",
+       {1994, 3, 25},
+       {4500, 300, 3000, 1000, 2500},
+       adjustmentLine(94, 3, "TM", -500, "NOON"),
+       {4000, 300, 3000, 1000, 2500}},
+      {"the period before: total only, not below 0",
+       {1994, 4, 25},
+       some,
+       adjustmentLine(94, 3, "TM", -500, "NOON"),
+       {10000, 0, 3000, 1000, 2500}},
+      {"NIGHTJAWS up",
+       {1994, 3, 25},
+       some,
+       adjustmentLine(94, 3, "TM", 300, "NIGHTJAWS"),
+       {10300, 300, 3300, 1000, 2800}},
+      {"NIGHT up",
+       {1994, 3, 25},
+       some,
+       adjustmentLine(94, 3, "TM", 200, "NIGHT"),
+       {10200, 300, 3200, 1000, 2500}},
+      {"MIDNIGHT down past zero",
+       {1994, 3, 25},
+       {10000, 300, 3000, 50, 80},
+       adjustmentLine(94, 3, "TM", -100, "MIDNIGHT"),
+       {9900, 300, 3000, 0, 0}},
+      {"a text naming no band",
+       {1994, 3, 25},
+       some,
+       adjustmentLine(94, 3, "TM", 100, "OTHER"),
+       {10100, 300, 3000, 1000, 2500}},
+      {"a month of neither period",
+       {1994, 3, 25},
+       some,
+       adjustmentLine(94, 5, "TM", 100, "NOON"),
+       some},
+      {"another year", {1994, 3, 25}, some, adjustmentLine(93, 3, "TM", 100, "NOON"), some},
+      {"an unknown kind", {1994, 3, 25}, some, adjustmentLine(94, 3, "XX", 100, "NOON"), some},
+      {"kinds are upper case", {1994, 3, 25}, some, adjustmentLine(94, 3, "tm", 100, "NOON"), some},
+      {"a line cut short", {1994, 3, 25}, some, "94/03    TM\n", some},
+      {"across the century",
+       {2000, 1, 25},
+       some,
+       adjustmentLine(99, 12, "TM", 70, "NIGHT"),
+       {10000, 370, 3000, 1000, 2500}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChargesContext ctx(c.today);
+    readToday(*ctx);
+    Totals& t = ctx->totals;
+    t.periodTelCharge = {c.before.shown, c.before.before};
+    t.nightCharge = c.before.night;
+    t.midnightCharge = c.before.midnight;
+    t.teleJawsCharge = c.before.teleJaws;
+    ctx->line.assign(c.line);
+    applyAdjustmentLine(*ctx);
+    EXPECT_TRUE(bandTotalsOf(t) == c.after)
+        << t.periodTelCharge[0] << " " << t.periodTelCharge[1] << " " << t.nightCharge << " "
+        << t.midnightCharge << " " << t.teleJawsCharge;
+  }
+}
+
+// Net 0 closes on the 15th (shown period from 16 March 1994, the one before from
+// 16 February), net 1 "NETWORK" follows the main period (from 21 February and 21 January).
+struct NetAdjustFixture {
+  NetAdjustFixture() : ctx({1994, 3, 20}) {
+    ctx->config.netCount = 2;
+    ctx->config.netTable[0] = net("NET", "A");
+    ctx->config.netTable[0].periodStartDay = 16;
+    ctx->config.netTable[1] = net("NETWORK", "B");
+    ctx->config.netTable[1].periodStartDay = 21;
+    readToday(*ctx);
+    computeNetPeriods(*ctx, 0);
+    ctx->totals.netFee[0] = {1000, 2000};
+    ctx->totals.netFee[1] = {100, 200};
+  }
+  void apply(const std::string& line) {
+    ctx->line.assign(line);
+    applyAdjustmentLine(*ctx);
+  }
+  ChargesContext ctx;
+};
+
+TEST(ApplyAdjustmentLine, NetFeesInTheNetsOwnPeriods) {
+  NetAdjustFixture f;
+  const Totals& t = f.ctx->totals;
+  f.apply(adjustmentLine(94, 3, "FM", 50, "NET"));  // net 0's shown period only
+  EXPECT_EQ(t.netFee[0][0], 1050);
+  EXPECT_EQ(t.netFee[0][1], 2000);
+  f.apply(adjustmentLine(94, 2, "FM", 70, "NETWORK"));  // both: each title begins it
+  EXPECT_EQ(t.netFee[1][0], 170);                       // net 0's period before
+  EXPECT_EQ(t.netFee[0][1], 2070);                      // net 1's shown period
+  f.apply(adjustmentLine(94, 1, "FM", -5000, "NETWORK"));
+  EXPECT_EQ(t.netFee[1][1], 0);  // not below 0
+  EXPECT_EQ(t.netFee[1][0], 170);
+  f.apply(adjustmentLine(94, 3, "FM", 10, "NE"));  // shorter than every title
+  EXPECT_EQ(t.netFee[0][0], 1050);
+}
+
+TEST(ApplyAdjustmentLine, InformationFeesAndDiscountsOfTheShownPeriod) {
+  NetAdjustFixture f;
+  const Totals& t = f.ctx->totals;
+  f.apply(adjustmentLine(94, 3, "FP", 40000, "NET"));
+  f.apply(adjustmentLine(94, 3, "FP", 300, "NET"));
+  f.apply(adjustmentLine(94, 3, "FG", -120, "NET"));
+  f.apply(adjustmentLine(94, 2, "FP", 999, "NET"));  // the period before: not kept
+  EXPECT_EQ(t.netExtraInfoFee[0], 40300);            // held past 16 bits
+  EXPECT_EQ(t.netSpecialDiscount[0], -120);
+  EXPECT_EQ(t.netExtraInfoFee[1], 0);
+  EXPECT_EQ(t.netFee[0][0], 1000);
+  EXPECT_EQ(t.netFee[1][0], 100);
+}
+
+TEST(ApplyAdjustmentLine, AnEmptyTitleAndEqualTitlesTakeEveryLine) {
+  ChargesContext ctx({1994, 3, 20});
+  ctx->config.netCount = 3;
+  ctx->config.netTable[0] = net("", "A");
+  ctx->config.netTable[1] = net("SAME", "B");
+  ctx->config.netTable[2] = net("SAME", "C");
+  for (auto& e : ctx->config.netTable) e.periodStartDay = 21;
+  readToday(*ctx);
+  computeNetPeriods(*ctx, 0);
+  for (const char* text : {"SAME", "ANY"}) {
+    ctx->line.assign(adjustmentLine(94, 2, "FM", 10, text));
+    applyAdjustmentLine(*ctx);
+  }
+  EXPECT_EQ(ctx->totals.netFee[0][0], 20);
+  EXPECT_EQ(ctx->totals.netFee[0][1], 10);
+  EXPECT_EQ(ctx->totals.netFee[0][2], 10);
+}
+
+// A byte source that hands over its text and then reports a read error.
+class FailingSource : public ByteSource {
+ public:
+  explicit FailingSource(std::string text) : text_(std::move(text)) {}
+  long read(char* buffer, std::size_t size) override {
+    if (done_) return -1;
+    done_ = true;
+    const std::size_t n = std::min(size, text_.size());
+    std::memcpy(buffer, text_.data(), n);
+    return static_cast<long>(n);
+  }
+
+ private:
+  std::string text_;
+  bool done_ = false;
+};
+
+TEST(ReadAdjustmentFile, FoundInTheCurrentDirectory) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path());
+  dir.write("mibo.dat", adjustmentLine(94, 2, "TM", 100, "NOON") + "\r\n" +
+                            adjustmentLine(94, 2, "TM", 20, "NIGHT") + "junk\n");
+  ChargesContext ctx({1994, 3, 20});
+  readToday(*ctx);
+  readAdjustmentFile(*ctx);
+  EXPECT_EQ(ctx->totals.periodTelCharge[0], 120);
+  EXPECT_EQ(ctx->totals.nightCharge, 20);
+  EXPECT_EQ(ctx->totals.adjustmentDirIndex, -1);
+  EXPECT_EQ(ctx->console.transcript(), "");
+}
+
+TEST(ReadAdjustmentFile, FoundBehindASearchEntry) {
+  TempDir dir;
+  TempDir elsewhere;
+  ScopedCwd cwd(elsewhere.path());
+  dir.write("mine.dat", adjustmentLine(94, 2, "TM", 100, "NOON"));
+  ChargesContext ctx({1994, 3, 20});
+  ctx->options.adjustFileName = "mine.dat";
+  ctx->search.dirs[3] = dir.path().string() + "/";
+  readToday(*ctx);
+  readAdjustmentFile(*ctx);
+  EXPECT_EQ(ctx->totals.periodTelCharge[0], 100);
+  EXPECT_EQ(ctx->totals.adjustmentDirIndex, 3);
+}
+
+TEST(ReadAdjustmentFile, MissingEverywhere) {
+  TempDir elsewhere;
+  ScopedCwd cwd(elsewhere.path());
+  ChargesContext ctx({1994, 3, 20});
+  ctx->totals.adjustmentDirIndex = -1;
+  readToday(*ctx);
+  readAdjustmentFile(*ctx);
+  EXPECT_EQ(ctx->totals.adjustmentDirIndex, 11);
+  EXPECT_EQ(ctx->totals.periodTelCharge[0], 0);
+  EXPECT_EQ(ctx->console.transcript(), "");
+}
+
+TEST(ReadAdjustmentFile, AReadErrorIsReportedAndEarlierLinesStand) {
+  ChargesContext ctx({1994, 3, 20});
+  ctx->openFile = [](const std::string& path) -> std::unique_ptr<DosLineReader> {
+    if (path != "mibo.dat") return nullptr;
+    return std::make_unique<DosLineReader>(
+        std::make_unique<FailingSource>(adjustmentLine(94, 2, "TM", 100, "NOON")));
+  };
+  readToday(*ctx);
+  readAdjustmentFile(*ctx);
+  EXPECT_EQ(ctx->totals.periodTelCharge[0], 100);
+  EXPECT_EQ(ctx->totals.adjustmentDirIndex, -1);
+  EXPECT_EQ(ctx->console.transcript(), "Read Error\n");
+}
+
+}  // namespace
+}  // namespace mibo::test
