@@ -1,0 +1,230 @@
+// The real program in a real terminal: mibo runs inside tmux at 80x25, keys are sent to
+// it, and the screen is read back to see that texts land on their columns and that the
+// terminal is as it was after every way out (Q, Ctrl-C, SIGTERM).
+#include <gtest/gtest.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace mibo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A fixture configuration: colours, scales and no programs, so the title screen and an
+// empty period come up without any log.
+constexpr const char* kConfig =
+    "#C_DAY\r\n20\r\n#GRAPHMAX\r\n5000\r\n#GRAPHMX2\r\n600\r\n#GRAPHTYPE\r\n1\r\n"
+    "#WORDCOLOR\r\n7\r\n#SPECIALPARAMETER\r\n6\r\n#TITLECOLOR\r\n14\r\n"
+    "#WINDOWTITLECOLOR\r\n5\r\n#BACKCOLOR\r\n0,0,4\r\n#WINDOWCOLOR\r\n8,8,8\r\n"
+    "#GRAPHCOLOR1\r\n15,15,0\r\n#GRAPHCOLOR2\r\n0,15,15\r\n";
+
+// Output of a shell command.
+std::string runCommand(const std::string& command) {
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  ::pclose(pipe);
+  return output;
+}
+
+// Single-quotes a word for the shell.
+std::string quoted(const std::string& word) {
+  std::string out = "'";
+  for (char c : word) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+// Columns a terminal gives a UTF-8 text: two for East Asian wide characters, else one.
+int columnsOfText(const std::string& utf8) {
+  int columns = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t cp = length == 1 ? b : (b & (0xFF >> (length + 1)));
+    for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
+      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    }
+    const bool wide = (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
+                      (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+                      (cp >= 0xFF00 && cp <= 0xFF60) || (cp >= 0xFFE0 && cp <= 0xFFE6);
+    columns += wide ? 2 : 1;
+    i += length;
+  }
+  return columns;
+}
+
+// The 1-based terminal column where text begins on a line, 0 when it is not there.
+int columnOf(const std::string& line, const std::string& text) {
+  const std::size_t at = line.find(text);
+  if (at == std::string::npos) return 0;
+  return columnsOfText(line.substr(0, at)) + 1;
+}
+
+// A private tmux server with one 80x25 window running a plain shell.
+class TmuxSession {
+ public:
+  explicit TmuxSession(const test::TempDir& dir)
+      : socket_("mibo-terminal-test-" + std::to_string(::getpid())),
+        config_(dir.write("tmux.conf", "set -g status off\nset -g history-limit 0\n")) {
+    const std::string shell = "env PS1='$ ' LANG=C.UTF-8 LC_ALL=C.UTF-8 sh";
+    tmux("new-session -d -s t -x 80 -y 25 -c " + quoted(dir.path().string()) + " " + quoted(shell));
+  }
+  ~TmuxSession() { tmux("kill-server"); }
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  // Runs a tmux command against this server.
+  std::string tmux(const std::string& arguments) const {
+    return runCommand("tmux -u -L " + socket_ + " -f " + quoted(config_) + " " + arguments +
+                      " 2>&1");
+  }
+  // Types text literally, then presses RETURN.
+  void typeLine(const std::string& text) const {
+    tmux("send-keys -t t -l " + quoted(text));
+    tmux("send-keys -t t Enter");
+  }
+  // Presses keys by tmux's names (q, Escape, C-c, ...).
+  void press(const std::string& keys) const { tmux("send-keys -t t " + keys); }
+  // The pane's lines as shown.
+  std::vector<std::string> screen() const {
+    std::vector<std::string> lines;
+    std::istringstream in(tmux("capture-pane -p -t t"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  // Line n (1-based) of the pane, empty when there is no such line.
+  std::string row(int n) const {
+    const auto lines = screen();
+    return n >= 1 && n <= static_cast<int>(lines.size()) ? lines[n - 1] : std::string();
+  }
+  // Waits until the pane shows a text anywhere; false after the timeout.
+  bool waitForText(const std::string& text, std::chrono::milliseconds timeout = 15s) const {
+    return waitUntil(
+        [&] {
+          for (const auto& line : screen()) {
+            if (line.find(text) != std::string::npos) return true;
+          }
+          return false;
+        },
+        timeout);
+  }
+  // Polls a condition until it holds or the time is up.
+  static bool waitUntil(const std::function<bool()>& condition,
+                        std::chrono::milliseconds timeout = 15s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (condition()) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return condition();
+  }
+  // Everything shown, for failure messages.
+  std::string dump() const { return tmux("capture-pane -p -t t"); }
+
+ private:
+  std::string socket_;
+  std::string config_;
+};
+
+// Reads a whole file; empty when it is missing.
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Waits for a file the shell writes after mibo has ended, then returns it.
+std::string waitForFile(const std::filesystem::path& path) {
+  TmuxSession::waitUntil([&] { return !readFile(path).empty(); });
+  return readFile(path);
+}
+
+TEST(TerminalInTmux, TextOnItsColumnsAndTheTerminalRestoredOnEveryWayOut) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
+  test::TempDir dir;
+  dir.write("mibo.cfg", kConfig);
+  TmuxSession tmux(dir);
+  const std::string mibo = quoted(MIBO_BINARY) + " --today=2024-05-10";
+  ASSERT_TRUE(tmux.waitForText("$")) << tmux.dump();
+
+  // A normal run, ended with Q.
+  tmux.typeLine("stty -a > before.txt; " + mibo + "; echo END-Q; stty -a > after-q.txt");
+  ASSERT_TRUE(tmux.waitForText(" MIBO! Ver.1.02c ")) << tmux.dump();
+  EXPECT_EQ(columnOf(tmux.row(1), " MIBO! Ver.1.02c "), 6) << tmux.dump();
+  EXPECT_EQ(columnOf(tmux.row(2), "通話料金基本データ"), 10) << tmux.dump();
+  EXPECT_EQ(columnOf(tmux.row(4), "合計"), 3) << tmux.dump();
+  EXPECT_EQ(columnOf(tmux.row(4), "円"), 37) << tmux.dump();
+  EXPECT_EQ(columnOf(tmux.row(25), "[H],[?],[HELP] ヘルプ"), 56) << tmux.dump();
+
+  // The help window: its first key line holds two arrows, which terminals measure as
+  // one column, while the PC-98 gave them two; what follows must not move.
+  tmux.press("h");
+  ASSERT_TRUE(tmux.waitForText("[ESC],[Q]")) << tmux.dump();
+  EXPECT_EQ(columnOf(tmux.row(12), "ヘルプ"), 17) << tmux.dump();
+  EXPECT_EQ(columnOf(tmux.row(13), "[→"), 6) << tmux.dump();
+  EXPECT_EQ(columnOf(tmux.row(13), "],[+],[←"), 9) << tmux.dump();
+  EXPECT_EQ(columnOf(tmux.row(13), "],[-],[BS]"), 18) << tmux.dump();
+  EXPECT_EQ(columnOf(tmux.row(24), "[ESC],[Q] 終了"), 6) << tmux.dump();
+
+  // Too small a terminal gets a request to enlarge it; back at 80x25 all is redrawn.
+  tmux.tmux("resize-window -t t -x 60 -y 20");
+  EXPECT_TRUE(tmux.waitForText("80x25")) << tmux.dump();
+  tmux.tmux("resize-window -t t -x 80 -y 25");
+  EXPECT_TRUE(tmux.waitUntil([&] {
+    return columnOf(tmux.row(13), "],[-],[BS]") == 18 &&
+           columnOf(tmux.row(1), " MIBO! Ver.1.02c ") == 6;
+  })) << tmux.dump();
+
+  tmux.press("q");
+  ASSERT_TRUE(tmux.waitForText("END-Q")) << tmux.dump();
+  const std::string before = waitForFile(dir.path() / "before.txt");
+  EXPECT_EQ(waitForFile(dir.path() / "after-q.txt"), before);
+  // The shell's own screen is back, and it echoes and runs what is typed.
+  EXPECT_TRUE(tmux.waitForText("$ stty -a > before.txt")) << tmux.dump();
+  tmux.typeLine("echo ok-$((40+2))");
+  EXPECT_TRUE(tmux.waitForText("$ echo ok-$((40+2))")) << tmux.dump();
+  EXPECT_TRUE(tmux.waitForText("ok-42")) << tmux.dump();
+
+  // Ctrl-C ends the program as Q does.
+  tmux.typeLine("clear; " + mibo + "; echo END-C; stty -a > after-c.txt");
+  ASSERT_TRUE(tmux.waitForText(" MIBO! Ver.1.02c ")) << tmux.dump();
+  tmux.press("C-c");
+  ASSERT_TRUE(tmux.waitForText("END-C")) << tmux.dump();
+  EXPECT_EQ(waitForFile(dir.path() / "after-c.txt"), before);
+
+  // SIGTERM from outside restores the terminal too.
+  tmux.typeLine("clear; sh -c 'echo $$ > mibo.pid; exec " + mibo +
+                "'; echo END-T; stty -a > after-t.txt");
+  ASSERT_TRUE(tmux.waitForText(" MIBO! Ver.1.02c ")) << tmux.dump();
+  const pid_t pid = static_cast<pid_t>(std::stol(waitForFile(dir.path() / "mibo.pid")));
+  ASSERT_GT(pid, 1);
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  ASSERT_TRUE(tmux.waitForText("END-T")) << tmux.dump();
+  EXPECT_EQ(waitForFile(dir.path() / "after-t.txt"), before);
+  EXPECT_FALSE(tmux.waitForText("MIBO! Ver", 200ms)) << tmux.dump();
+}
+
+}  // namespace
+}  // namespace mibo
