@@ -141,10 +141,6 @@ void AppendAdjustment(Context& ctx, const char* format, const AggregationPeriod&
     case AppendResult::Ok:
       PrintWord(ctx, 10, 20, "データを書き込みました");
       break;
-    case AppendResult::SyncFailed:
-      // Written, but the disk did not confirm it: neither success nor a plain failure.
-      PrintWord(ctx, 10, 20, "保存を確認できません");
-      break;
     default:
       PrintWord(ctx, 10, 20, "保存できませんでした");
       break;
