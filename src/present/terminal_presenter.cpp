@@ -104,6 +104,7 @@ class TerminfoCodes : public TerminalCodes {
     clear_ = capability("clear");
     if (clear_.empty()) clear_ = "\x1b[H\x1b[2J";
   }
+  // The overrides hand out the loaded strings, parameters filled in.
   std::string moveTo(int row, int column) const override { return expand(cup_, row, column); }
   std::string resetAttributes() const override { return sgr0_; }
   std::string blink() const override { return blink_; }
@@ -112,6 +113,7 @@ class TerminfoCodes : public TerminalCodes {
   std::string background(int index) const override { return expand(setab_, index); }
   std::string clearScreen() const override { return clear_; }
 
+  // Whether the terminal can address the cursor, and set colours.
   bool canMove() const { return !cup_.empty(); }
   bool hasColours() const { return !setaf_.empty() && !setab_.empty(); }
 
@@ -141,8 +143,10 @@ ColourDepth detectColourDepth(const TerminfoCodes& codes) {
 
 class TerminalPresenter : public Presenter {
  public:
+  // Shows this screen; holds this console's messages while it owns the terminal.
   TerminalPresenter(const Screen& screen, DosConsole& console)
       : screen_(screen), console_(console) {}
+  // Gives the terminal back if the program did not.
   ~TerminalPresenter() override { stop(); }
 
   // Takes the terminal: checks it, loads its capabilities, raw mode, alternate screen.
@@ -469,6 +473,7 @@ class TerminalPresenter : public Presenter {
 
 }  // namespace
 
+// The terminal presenter; it takes the terminal only when started.
 std::unique_ptr<Presenter> makeTerminalPresenter(const Screen& screen, DosConsole& console) {
   return std::make_unique<TerminalPresenter>(screen, console);
 }

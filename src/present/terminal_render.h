@@ -111,6 +111,7 @@ class FrameWriter {
   // One glyph at a 0-based position.
   void putGlyph(int row, int column, char32_t glyph, const Pen& pen, const TerminalCodes& codes,
                 std::string& out);
+  // The colour part of a pen at this writer's depth.
   std::string colourCodes(const Pen& pen, const TerminalCodes& codes) const;
 
   ColourDepth depth_;

@@ -29,6 +29,7 @@ class FakeCodes : public TerminalCodes {
   std::string clearScreen() const override { return wrap("C"); }
 
  private:
+  // A token's bytes.
   static std::string wrap(const std::string& name) { return "\xFF" + name + "\xFE"; }
 };
 
@@ -93,6 +94,7 @@ class ModelTerminal {
     }
   }
 
+  // The cell at 1-based (column, row).
   const ModelCell& at(int column, int row) const {
     return cells_.at(static_cast<std::size_t>((row - 1) * 80 + column - 1));
   }
@@ -101,13 +103,16 @@ class ModelTerminal {
     const ModelCell& c = at(column, row);
     return c.continuation ? U'~' : c.glyph;
   }
+  // How many glyphs were written so far.
   int glyphCount() const { return glyphs_; }
 
  private:
+  // The cell at 0-based (column, row).
   ModelCell& cell(int column0, int row0) {
     return cells_.at(static_cast<std::size_t>(row0 * 80 + column0));
   }
 
+  // The columns this terminal gives a glyph.
   int width(char32_t cp) const {
     const bool ideograph = (cp >= 0x3000 && cp <= 0x9FFF) || (cp >= 0xFF01 && cp <= 0xFF60);
     const bool ambiguous = (cp >= 0x2190 && cp <= 0x21FF) || (cp >= 0x25A0 && cp <= 0x25FF) ||
@@ -130,6 +135,7 @@ class ModelTerminal {
     }
   }
 
+  // Writes a glyph at the cursor and moves the cursor by its width.
   void put(char32_t cp) {
     ++glyphs_;
     const int w = width(cp);
@@ -147,6 +153,7 @@ class ModelTerminal {
     column_ += w;
   }
 
+  // Acts on one of FakeCodes' tokens.
   void token(const std::string& t) {
     if (t[0] == 'M') {
       const std::size_t comma = t.find(',');
@@ -162,9 +169,7 @@ class ModelTerminal {
       reverse_ = true;
     } else if (t == "C") {
       for (auto& c : cells_) c = ModelCell{};
-    } else if (t[0] == 'F' || t[0] == 'G') {
-      indexed_.push_back(t);
-    } else {
+    } else if (t[0] != 'F' && t[0] != 'G') {  // indexed colours: checked on the output
       ADD_FAILURE() << "unknown token " << t;
     }
   }
@@ -189,9 +194,6 @@ class ModelTerminal {
     }
     return end + 1;
   }
-
- public:
-  std::vector<std::string> indexed_;
 
  private:
   Widths widths_;
