@@ -18,7 +18,7 @@ struct LineBuffer {
 
   // The byte at a 0-based column, or 0 past the end of the line.
   unsigned char at(std::size_t column) const {
-    return column < length ? static_cast<unsigned char>(text[column]) : 0;
+    return column < length && column < kCapacity ? static_cast<unsigned char>(text[column]) : 0;
   }
   void assign(std::string_view bytes);
   std::string_view view() const { return {text, length}; }
