@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -84,13 +85,23 @@ int columnOf(const std::string& line, const std::string& text) {
 // A private tmux server with one 80x25 window running a plain shell.
 class TmuxSession {
  public:
+  // Starts the server and its shell in the directory.
   explicit TmuxSession(const test::TempDir& dir)
       : socket_("mibo-terminal-test-" + std::to_string(::getpid())),
         config_(dir.write("tmux.conf", "set -g status off\nset -g history-limit 0\n")) {
     const std::string shell = "env PS1='$ ' LANG=C.UTF-8 LC_ALL=C.UTF-8 sh";
     tmux("new-session -d -s t -x 80 -y 25 -c " + quoted(dir.path().string()) + " " + quoted(shell));
+    socketPath_ = tmux("display-message -p -t t '#{socket_path}'");
+    while (!socketPath_.empty() && socketPath_.back() == '\n') socketPath_.pop_back();
   }
-  ~TmuxSession() { tmux("kill-server"); }
+  // Ends the server and removes its socket, which tmux leaves behind.
+  ~TmuxSession() {
+    tmux("kill-server");
+    if (socketPath_.find(socket_) != std::string::npos) {
+      std::error_code ignored;
+      std::filesystem::remove(socketPath_, ignored);
+    }
+  }
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
@@ -145,6 +156,7 @@ class TmuxSession {
  private:
   std::string socket_;
   std::string config_;
+  std::string socketPath_;
 };
 
 // Reads a whole file; empty when it is missing.
