@@ -347,3 +347,56 @@ TEST(ReadProgramLog, TheCheapPathGivesTheTotalsOfTheFullOne) {
 
 }  // namespace
 }  // namespace mibo::test
+
+namespace mibo::test {
+namespace {
+
+// Arbitrary bytes under arbitrary layouts: every line is either rejected or gives a
+// record within the field limits, and accumulating it stays within the tables.
+TEST(ParseLogLine, ArbitraryBytesAndLayoutsStayInBounds) {
+  std::mt19937 engine(99);
+  auto pick = [&engine](int low, int high) {
+    return low + static_cast<int>(engine() % static_cast<unsigned>(high - low + 1));
+  };
+  ChargesContext ctx({1994, 3, 20});
+  ctx->config.netCount = 1;
+  ctx->config.netTable[0] = net("N", "1", 7, pick(0, 3));
+  readToday(*ctx);
+  computeNetPeriods(*ctx, 0);
+  completeMainPeriodEnd(*ctx, 0);
+  completeMainPeriodEnd(*ctx, 1);
+  const char alphabet[] = "0123456789:/- ,[]\n\tJanMar+";
+  int accepted = 0;
+  for (int i = 0; i < 20000; ++i) {
+    // Half the layouts are anywhere; half are the usual one, over a damaged usual line.
+    const bool usual = i % 2 == 0;
+    SoftwareEntry sw =
+        usual ? layout(1, 10, 19, 28, 35, pick(0, 1), pick(0, 1), pick(-3, 30),
+                       pick(0, 3) == 0 ? pick(1, 12) : 0, "/-")
+              : layout(pick(-2, 40), pick(-2, 40), pick(-2, 40), pick(-2, 40), pick(-2, 40),
+                       pick(0, 1), pick(0, 1), pick(-3, 30), pick(0, 1) * pick(0, 40), "/-:");
+    ctx->config.softwareTable[0] = sw;
+    ctx->totals.currentSoftware = 0;
+    std::string line = "94/03/15 23:10:05 00:12:30  1,234 MYNET [[X]] Y 12\n";
+    if (!usual) line.resize(static_cast<std::size_t>(pick(0, 80)), ' ');
+    for (int k = pick(0, 8); k > 0; --k) {
+      const auto at = static_cast<std::size_t>(pick(0, static_cast<int>(line.size())));
+      if (at >= line.size()) continue;
+      line[at] = pick(0, 3) == 0 ? static_cast<char>(engine() & 0xFF)
+                                 : alphabet[engine() % (sizeof alphabet - 1)];
+    }
+    ctx->line.assign(line);
+    CallRecord r;
+    if (!parseLogLine(*ctx, r)) continue;
+    ++accepted;
+    EXPECT_GE(r.charge, 0);
+    EXPECT_LE(r.charge, 999999);
+    EXPECT_LE(r.destinationName.size(), 35U);
+    accumulateCall(*ctx, r);
+  }
+  EXPECT_GT(accepted, 100);
+  EXPECT_LE(ctx->totals.callNameCount, kCallNames);
+}
+
+}  // namespace
+}  // namespace mibo::test
