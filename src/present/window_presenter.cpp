@@ -68,6 +68,8 @@ class WindowPresenter : public Presenter {
       const char* drivers = x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland";
       SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
     }
+    // The picture is copied pixel for pixel; no OpenGL probe or renderer behind it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
       error = std::string("--window: ") + SDL_GetError();
       SDL_Quit();

@@ -317,6 +317,10 @@ bool requestClose(const std::string& display, const std::string& window) {
 }
 #endif
 
+// Where SDL looks for the session bus during the window tests: nowhere. Without an
+// address libdbus would try to launch a bus of its own (and leaks when that fails).
+constexpr const char* kNoSessionBus = "unix:path=/nonexistent/mibo-test-bus";
+
 // Skips the calling test unless Xvfb, xwd and xdotool are installed.
 #define SKIP_WITHOUT_X_TOOLS()                                                  \
   do {                                                                          \
@@ -410,6 +414,7 @@ TEST(WindowPresenter, WithoutADisplayStartFailsWithAMessage) {
 }
 
 TEST(WindowPresenter, ADisplayThatCannotBeOpenedGivesSdlsMessage) {
+  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus);
   ScopedEnv display("DISPLAY", ":59999");
   ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
   Screen screen;
@@ -425,6 +430,7 @@ TEST(WindowPresenter, ShowsTheComposedScreenTakesKeysAndEndsWhenClosed) {
   SKIP_WITHOUT_X_TOOLS();
   VirtualDisplay x;
   ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
+  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus);
   ScopedEnv display("DISPLAY", x.name().c_str());
   ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
 
@@ -506,6 +512,7 @@ pid_t startProgram(const TempDir& dir, const std::string& display,
   if (pid == 0) {
     if (chdir(dir.path().c_str()) != 0) _exit(126);
     setenv("DISPLAY", display.c_str(), 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, 1);
     unsetenv("WAYLAND_DISPLAY");
     std::freopen("out.txt", "w", stdout);
     std::freopen("err.txt", "w", stderr);
