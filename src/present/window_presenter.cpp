@@ -49,6 +49,8 @@ bool hasValue(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
+// Keeps its own copy of the last screen shown, so a pause that changed nothing costs
+// no composing; keys typed during a pause queue up like the keyboard BIOS's buffer.
 class WindowPresenter : public Presenter {
  public:
   WindowPresenter(const Screen& screen, DosConsole& console) : screen_(screen), console_(console) {}
@@ -113,9 +115,12 @@ class WindowPresenter : public Presenter {
     if (!started_ || closed_) throw InputEnded{};
     draw(false);
     while (pending_.empty()) {
-      SDL_Event event;
-      if (SDL_WaitEvent(&event) == 0) closed_ = true;
-      handle(event);
+      SDL_Event event{};
+      if (SDL_WaitEvent(&event) == 0) {
+        closed_ = true;  // the event queue is gone: no key will ever come
+      } else {
+        handle(event);
+      }
       if (closed_) throw InputEnded{};
     }
     const KeyCode key = pending_.front();
