@@ -18,11 +18,33 @@
 
 namespace mibo::test {
 
-// A PNG read back as 8-bit RGB; empty pixels when the file is no readable PNG.
+// Reads a PNG file as 8-bit RGB with libpng's simplified interface; false when it is no
+// readable PNG. storedAsRgb tells whether the file itself is 8-bit RGB without alpha.
+bool readPngRgb(const std::string& path, int& width, int& height, bool& storedAsRgb,
+                std::vector<std::uint8_t>& pixels) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return false;
+  storedAsRgb = image.format == PNG_FORMAT_RGB;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> buffer(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr) == 0) {
+    png_image_free(&image);
+    return false;
+  }
+  width = static_cast<int>(image.width);
+  height = static_cast<int>(image.height);
+  pixels = std::move(buffer);
+  return true;
+}
+
+namespace {
+
+// A PNG read back; width 0 when the file is no readable PNG.
 struct PngPicture {
   int width = 0;
   int height = 0;
-  bool storedAsRgb = false;  // the file itself is 8-bit RGB without alpha or palette
+  bool storedAsRgb = false;
   std::vector<std::uint8_t> pixels;
   Rgb8 at(int x, int y) const {
     const auto i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
@@ -32,26 +54,14 @@ struct PngPicture {
   }
 };
 
-// Reads a PNG file with libpng's simplified interface.
+// The picture in a PNG file.
 PngPicture readPngFile(const std::string& path) {
   PngPicture picture;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return picture;
-  picture.storedAsRgb = image.format == PNG_FORMAT_RGB;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> buffer(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr) == 0) {
-    png_image_free(&image);
-    return picture;
+  if (!readPngRgb(path, picture.width, picture.height, picture.storedAsRgb, picture.pixels)) {
+    picture = PngPicture{};
   }
-  picture.width = static_cast<int>(image.width);
-  picture.height = static_cast<int>(image.height);
-  picture.pixels = std::move(buffer);
   return picture;
 }
-
-namespace {
 
 // A small screen drawn through the kit: a frame, a graph line and a few texts.
 Screen sampleScreen() {
