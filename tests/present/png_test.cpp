@@ -237,5 +237,19 @@ TEST(ScreenPng, StartScreenOfTheProgram) {
   }
 }
 
+TEST(ScreenPng, DashWritesThePictureToStandardOutput) {
+  TempDir dir;
+  writeStartFixture(dir);
+  const std::string run =
+      "cd '" + dir.path().string() + "' && '" MIBO_BINARY "' --keys=Q --today=1994-02-05 ";
+  ASSERT_EQ(std::system((run + "--png=file.png > /dev/null 2>&1").c_str()), 0);
+  ASSERT_EQ(std::system((run + "--png=- > piped.png 2> err.txt").c_str()), 0)
+      << dir.read("err.txt");
+  const PngPicture file = readPngFile((dir.path() / "file.png").string());
+  const PngPicture piped = readPngFile((dir.path() / "piped.png").string());
+  ASSERT_EQ(piped.width, 640);
+  EXPECT_TRUE(piped.pixels == file.pixels);
+}
+
 }  // namespace
 }  // namespace mibo::test
