@@ -182,11 +182,11 @@ std::vector<Destination> destinations(bool demo) {
   if (!demo) {
     // Many rare boards besides the usual destinations.
     for (Destination& d : list) d.weight *= 4;
-    const std::vector<Destination> more = {{"IIJ4U", 10, 1},
-                                           {"DTI-Dialup", 6, 2},
-                                           {"MSN", 10, 1},
-                                           {"GREEN-NET", 6, 2},
-                                           {"ASAHI-KOBE", 3, 3}};
+    const std::vector<Destination> more = {{"IIJ4U", 40, 1},
+                                           {"DTI-Dialup", 24, 2},
+                                           {"MSN", 40, 1},
+                                           {"GREEN-NET", 24, 2},
+                                           {"ASAHI-KOBE", 12, 3}};
     list.insert(list.end(), more.begin(), more.end());
     for (int i = 1; i <= 120; ++i) {
       char name[16];
