@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "present/font.h"
+
 namespace mibo {
 
 namespace {
@@ -160,10 +162,7 @@ std::string usageText() {
 }
 
 std::string versionText() {
-  return std::string("mibo ") + MIBO_VERSION +
-         "\n"
-         "Font: GNU Unifont (unifont_jp), GPL-2.0-or-later with the GNU font embedding "
-         "exception / SIL OFL 1.1\n";
+  return std::string("mibo ") + MIBO_VERSION + "\nFont: " + fontCredit() + "\n";
 }
 
 }  // namespace mibo
