@@ -21,11 +21,21 @@ int netsDefined(const Context& ctx) {
   return std::clamp(ctx.config.netCount, 0, kMaxNets);
 }
 
+// Columns left for a name at column when tail bytes of figures follow it by column 40.
+int nameRoom(int column, int tailBytes) {
+  return std::max(kLeftColumnEnd - column + 1 - tailBytes, 0);
+}
+
 // A name cut so that a line with the name at column, followed by tail bytes of figures,
 // still ends by column 40; the figures stay whole and short names keep their padding.
 std::string fitName(const std::string& name, int column, int tailBytes) {
-  const int room = kLeftColumnEnd - column + 1 - tailBytes;
-  return cutSjis(name, static_cast<std::size_t>(std::max(room, 0)));
+  return cutSjis(name, static_cast<std::size_t>(nameRoom(column, tailBytes)));
+}
+
+// The padded width of a name field: its own width, or less when wide figures need the
+// room, so that the line still ends by column 40.
+int fieldWidth(int width, int column, int tailBytes) {
+  return std::min(width, nameRoom(column, tailBytes));
 }
 
 // The net-list total line, written on both pages.
@@ -110,9 +120,10 @@ void DrawProgramChargeList(Context& ctx) {
                  static_cast<int>(ctx.calendar.splitHours), ctx.calendar.splitMinutes,
                  ctx.calendar.splitSeconds);
     const std::string figures = ctx.out.text;
-    const std::string name =
-        fitName(ctx.config.softwareTable[sw].name, 3, static_cast<int>(figures.size()));
-    PrintFormatted(ctx, 3, 16 + k, word, "%-10s%s", name.c_str(), figures.c_str());
+    const int tail = static_cast<int>(figures.size());
+    const std::string name = fitName(ctx.config.softwareTable[sw].name, 3, tail);
+    PrintFormatted(ctx, 3, 16 + k, word, "%-*s%s", fieldWidth(10, 3, tail), name.c_str(),
+                   figures.c_str());
   }
 }
 
@@ -137,9 +148,11 @@ void DrawBestTen(Context& ctx) {
     formatOutput(ctx, sjis(" %5ld円").c_str(), static_cast<long>(totals.callNameCharge[i]));
     const std::string figures = ctx.out.text;
     // The place takes four columns after column 2, then a blank before the name.
-    const std::string name = fitName(totals.callNameTable[i], 7, static_cast<int>(figures.size()));
+    const int tail = static_cast<int>(figures.size());
+    const std::string name = fitName(totals.callNameTable[i], 7, tail);
     PrintFormatted(ctx, 2, 14 + place - 1, ctx.config.settings.wordColor,
-                   sjis("%2d位 %-25s%s").c_str(), place, name.c_str(), figures.c_str());
+                   sjis("%2d位 %-*s%s").c_str(), place, fieldWidth(25, 7, tail), name.c_str(),
+                   figures.c_str());
   }
 }
 

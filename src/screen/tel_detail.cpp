@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "platform/sjis.h"
 #include "screen/screen.h"
@@ -41,6 +42,20 @@ std::int32_t coursePrice(const TeleJawsCourse& course, std::int32_t j) {
   return clamp32(static_cast<std::int64_t>(course.priceAtBound) + j - course.upperBound);
 }
 
+// A line of the report: the label at column 3 and the figure ending in column 35 before
+// " 円"; a figure wider than its field takes the blanks in front of it, so the line still
+// ends by column 38.
+void PrintFigureLine(Context& ctx, int row, int colour, const char* label, std::int64_t value) {
+  constexpr int kLastDigitColumn = 35;
+  const std::string& text = sjis(label);
+  const std::string number = std::to_string(value);
+  const int blanks = std::max(
+      kLastDigitColumn - 3 + 1 - static_cast<int>(text.size()) - static_cast<int>(number.size()),
+      1);
+  PrintFormatted(ctx, 3, row, colour, "%s%*s%s%s", text.c_str(), blanks, "", number.c_str(),
+                 sjis(" 円").c_str());
+}
+
 }  // namespace
 
 void DrawTelephoneDetail(Context& ctx, int offset) {
@@ -61,8 +76,7 @@ void DrawTelephoneDetail(Context& ctx, int offset) {
   const std::int32_t planForecast = clamp32(planPart * periodDays / elapsedDays);
   const std::int32_t perDay = clamp32(total / elapsedDays);
 
-  PrintFormatted(ctx, 3, 13, word, sjis("テレジョーズ               %6ld 円").c_str(),
-                 static_cast<long>(planPart));
+  PrintFigureLine(ctx, 13, word, "テレジョーズ", planPart);
 
   // The stored digit less one; 0-3 are the courses, anything else means none.
   const int courseIndex = settings.teleJawsType;
@@ -81,30 +95,22 @@ void DrawTelephoneDetail(Context& ctx, int offset) {
     dial = clamp32(static_cast<std::int64_t>(forecast) + price - planForecast);
   }
 
-  PrintFormatted(ctx, 3, 11, word, sjis("１日当たり平均               %4d 円").c_str(),
-                 static_cast<int>(perDay));
-  PrintFormatted(ctx, 3, 17, word, sjis("基本料金                     %4d 円").c_str(),
-                 static_cast<int>(settings.telBase));
-  PrintFormatted(ctx, 3, 18, word, sjis("ダイヤル通話料             %6ld 円").c_str(),
-                 static_cast<long>(dial));
+  PrintFigureLine(ctx, 11, word, "１日当たり平均", perDay);
+  PrintFigureLine(ctx, 17, word, "基本料金", settings.telBase);
+  PrintFigureLine(ctx, 18, word, "ダイヤル通話料", dial);
   const std::int32_t subtotal = clamp32(static_cast<std::int64_t>(dial) + settings.telBase);
-  PrintFormatted(ctx, 3, 19, special, sjis("小計                       %6ld 円").c_str(),
-                 static_cast<long>(subtotal));
+  PrintFigureLine(ctx, 19, special, "小計", subtotal);
   const std::int32_t tax = clamp32(static_cast<std::int64_t>(subtotal) * 3 / 100);
-  PrintFormatted(ctx, 3, 20, word, sjis("消費税                       %4d 円").c_str(),
-                 static_cast<int>(tax));
-  PrintFormatted(ctx, 3, 21, special, sjis("合計                       %6ld 円").c_str(),
-                 static_cast<long>(clamp32(static_cast<std::int64_t>(subtotal) + tax)));
+  PrintFigureLine(ctx, 20, word, "消費税", tax);
+  PrintFigureLine(ctx, 21, special, "合計", clamp32(static_cast<std::int64_t>(subtotal) + tax));
 
   if (offset == 0) {
-    PrintFormatted(ctx, 3, 14, word, sjis("テレジョーズ予想           %6ld 円").c_str(),
-                   static_cast<long>(planForecast));
+    PrintFigureLine(ctx, 14, word, "テレジョーズ予想", planForecast);
     if (hasCourse) PrintFormatted(ctx, 25, 15, word, "%s", sjis("予想").c_str());
     PrintFormatted(ctx, 17, 18, word, "%s", sjis("予想").c_str());
   }
 
-  PrintFormatted(ctx, 3, 23, word, sjis("総合計                     %6ld 円").c_str(),
-                 static_cast<long>(ctx.totals.logGrandTotal));
+  PrintFigureLine(ctx, 23, word, "総合計", ctx.totals.logGrandTotal);
 }
 
 }  // namespace mibo
