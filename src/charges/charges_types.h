@@ -19,9 +19,9 @@ struct AggregationPeriod {
 
 constexpr int kPeriodSlots = 11;  // slot 0 main, slot n + 1 net n
 constexpr int kDaySlots = 40;
-// Destinations of one period the best-ten list can rank; more than the PC-98 kept, so
-// the dearest destinations are not left out of a busy month.
-constexpr int kCallNames = 1000;
+// Destinations of one period the best-ten list ranks; further ones count in every total
+// but are not listed.
+constexpr int kCallNames = 100;
 
 // Today, the anchor of the shown main period and the 2 x 11 period table.
 struct Calendar {
@@ -57,7 +57,7 @@ constexpr int kCallNameLength = 25;
 // call costs one probe per character of its key instead of a scan of all entries. It
 // follows the table: a count that differs from the table's rebuilds it.
 struct CallNameIndex {
-  static constexpr int kSlots = 65536;  // 1000 entries x 25 prefixes, kept under 2/3 full
+  static constexpr int kSlots = 4096;  // 100 entries x 25 prefixes, kept under 2/3 full
   struct Slot {
     std::uint32_t hash = 0;
     std::int16_t entry = -1;  // an entry whose first `length` bytes are the key; -1 free

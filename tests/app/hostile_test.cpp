@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -31,6 +32,7 @@ namespace mibo {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using hostile::dumpAt;
 using hostile::readBytes;
 using hostile::writeBytes;
@@ -205,6 +207,16 @@ std::string snapshotDifference(const std::map<std::string, std::string>& expecte
     if (expected.find(name) == expected.end()) out += " new:" + name;
   }
   return out;
+}
+
+// The common fixture in a directory: configuration, nets, adjustments and both logs.
+void writeFixture(const fs::path& dir) {
+  writeBytes(dir / "mibo.cfg",
+             settings() + program("TERM", "term.log") + program("GOOD", "good.log"));
+  writeBytes(dir / "mibo.bil", net("MyNet", "MYNET", "FEE0:10/1\r\nC_DAY:\r\n"));
+  writeBytes(dir / "mibo.dat", kOldAdjustment);
+  writeBytes(dir / "term.log", "");
+  writeBytes(dir / "good.log", kGoodLog);
 }
 
 std::vector<Case> hostileCases() {
@@ -417,11 +429,12 @@ std::vector<Case> hostileCases() {
                          writeBytes(d / "good.log", "");
                        },
                        kVisit + " N",
-                       // 1 + 2 + ... + 150; the dearest destinations came last.
+                       // 1 + 2 + ... + 150 in the total; the table holds the first 100
+                       // destinations, so D100 is the dearest one listed.
                        {{30, 4, totalOf(11325)},
-                        {2, 14, bestTenRow(1, "D150", 150)},
-                        {2, 15, bestTenRow(2, "D149", 149)},
-                        {2, 23, bestTenRow(10, "D141", 141)}}));
+                        {2, 14, bestTenRow(1, "D100", 100)},
+                        {2, 15, bestTenRow(2, "D099", 99)},
+                        {2, 23, bestTenRow(10, "D091", 91)}}));
 
   cases.push_back(
       Case("a day with 20 hours of calls",
@@ -596,12 +609,7 @@ TEST(HostileInput, EveryCaseEndsNormallyWithAWholeScreenAndNothingLost) {
     SCOPED_TRACE(c.name);
     test::TempDir work;
     const fs::path dir = work.path() / "case";
-    writeBytes(dir / "mibo.cfg",
-               settings() + program("TERM", "term.log") + program("GOOD", "good.log"));
-    writeBytes(dir / "mibo.bil", net("MyNet", "MYNET", "FEE0:10/1\r\nC_DAY:\r\n"));
-    writeBytes(dir / "mibo.dat", kOldAdjustment);
-    writeBytes(dir / "term.log", "");
-    writeBytes(dir / "good.log", kGoodLog);
+    writeFixture(dir);
     fs::create_directories(work.path() / "empty");
     c.setup(dir);
     if (::testing::Test::HasFatalFailure()) return;
@@ -692,6 +700,86 @@ TEST(HostileInput, ALogThatDisappearsBetweenTwoPeriodChangesCountsNoMore) {
   EXPECT_EQ(test::textAt(ctx->screenAtEnd, 3, 17, 36), programRow("GOOD", 3000, 1, 0, 0));
   // A missing log is no read error.
   EXPECT_EQ(ctx->console.transcript().find("Read Error"), std::string::npos);
+}
+
+// The command that runs mibo in a tmux pane once the file "go" exists, so the pane's
+// output can be caught from the first byte.
+std::string miboInPane(const std::string& arguments) {
+  return "while [ ! -e go ]; do sleep 0.05; done; exec env LANG=C.UTF-8 LC_ALL=C.UTF-8 " +
+         hostile::shellQuoted(MIBO_BINARY) + " --today=1994-02-05 " + arguments;
+}
+
+TEST(HostileTerminal, ControlBytesFromTheFilesNeverReachTheTerminal) {
+  if (!hostile::haveTmux()) GTEST_SKIP() << "tmux is missing";
+  test::TempDir dir;
+  writeFixture(dir.path());
+  const std::string evilTitle =
+      "\x1b]0;PWNED\x07"
+      "Evil\x1b[2J";
+  writeBytes(dir.path() / "mibo.bil", net(evilTitle, "EVIL", "FEE0:10/1\r\nC_DAY:\r\n"));
+  writeBytes(dir.path() / "term.log",
+             call("94/02/02", "10:00:00", "00:10:00", 250, "EVIL\x1b]2;OWNED\x07\x1b[31mRED"));
+  hostile::Tmux tmux(dir.path(), "ctl", miboInPane(""));
+  tmux.run("pipe-pane -O -t t " +
+           hostile::shellQuoted("cat >> " + (dir.path() / "out.bin").string()));
+  writeBytes(dir.path() / "go", "");
+
+  // The net list, the best ten and the correction dialog with the net's title.
+  ASSERT_TRUE(tmux.waitFor("ネット別課金一覧")) << tmux.capture();
+  EXPECT_TRUE(tmux.waitFor("?]0;PWNED?Evil?[2J")) << tmux.capture();
+  tmux.press("n");
+  ASSERT_TRUE(tmux.waitFor("ベスト")) << tmux.capture();
+  EXPECT_TRUE(tmux.waitFor("EVIL?]2;OWNED??[31mR ")) << tmux.capture();
+  tmux.press("m");
+  tmux.press("1");
+  ASSERT_TRUE(tmux.waitFor("課金データ")) << tmux.capture();
+  tmux.press("e");
+  tmux.press("2");
+  tmux.press("1");
+  ASSERT_TRUE(tmux.waitFor("対象ネット")) << tmux.capture();
+  tmux.press("Escape");
+  ASSERT_TRUE(tmux.waitFor("中止しました")) << tmux.capture();
+  tmux.press("q");
+  ASSERT_TRUE(hostile::waitUntil([&] { return tmux.paneValue("pane_dead") == "1"; }))
+      << tmux.capture();
+  EXPECT_EQ(tmux.paneValue("pane_dead_status"), "0");
+
+  // Nothing of the sequences in the files went out: no title was set, no BEL rang.
+  tmux.run("pipe-pane -t t");
+  const std::string out = readBytes(dir.path() / "out.bin");
+  ASSERT_GT(out.size(), 1000U);
+  EXPECT_EQ(out.find("\x1b]0;PWNED"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b]2;OWNED"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[31mRED"), std::string::npos);
+  EXPECT_EQ(out.find('\x07'), std::string::npos);
+  EXPECT_EQ(tmux.paneValue("pane_title").find("PWNED"), std::string::npos);
+  EXPECT_EQ(tmux.paneValue("pane_title").find("OWNED"), std::string::npos);
+}
+
+TEST(HostileTerminal, ATerminalOf70By20GetsARequestAndWorksOnceItIs80By25) {
+  if (!hostile::haveTmux()) GTEST_SKIP() << "tmux is missing";
+  test::TempDir dir;
+  writeFixture(dir.path());
+  hostile::Tmux tmux(dir.path(), "small", miboInPane(""), 70, 20);
+  writeBytes(dir.path() / "go", "");
+  ASSERT_TRUE(tmux.waitFor("mibo needs a terminal of 80x25;")) << tmux.capture();
+  EXPECT_TRUE(tmux.shows("this one is 70x20.")) << tmux.capture();
+  EXPECT_FALSE(tmux.shows("MIBO!")) << tmux.capture();
+  // Keys typed meanwhile wait; nothing is drawn into a terminal that cannot hold it.
+  tmux.press("s");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(tmux.shows("通信ソフト別料金")) << tmux.capture();
+
+  tmux.run("resize-window -t t -x 80 -y 25");
+  ASSERT_TRUE(tmux.waitFor(" MIBO! Ver.1.02c ")) << tmux.capture();
+  EXPECT_TRUE(tmux.waitFor("集計期間  :   '94/ 1/21 ～ '94/ 2/20")) << tmux.capture();
+  EXPECT_FALSE(tmux.shows("mibo needs a terminal")) << tmux.capture();
+  tmux.press("i");
+  EXPECT_TRUE(tmux.waitFor("ダイヤル通話料")) << tmux.capture();
+  tmux.press("q");
+  ASSERT_TRUE(hostile::waitUntil([&] { return tmux.paneValue("pane_dead") == "1"; }))
+      << tmux.capture();
+  EXPECT_EQ(tmux.paneValue("pane_dead_status"), "0");
 }
 
 }  // namespace
