@@ -1,5 +1,6 @@
 // The communication-log reader: turns each line of a program's log into a call record by
 // the program's column layout and hands the calls that can count to the aggregation.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -17,14 +18,24 @@ constexpr int kNameWindow = 35;
 constexpr std::array<const char*, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// hh:mm:ss (any one separator between the pairs) at a column, in seconds.
-std::int32_t secondsAt(const LineBuffer& line, int column) {
-  return fieldNumber(line, column, 2) * 3600 + fieldNumber(line, column + 3, 2) * 60 +
-         fieldNumber(line, column + 6, 2);
+// A two-character number field; the common case of two digits without a look further.
+std::int32_t twoDigits(const LineBuffer& line, int column) {
+  if (column >= 0 && static_cast<std::size_t>(column) + 1 < line.length) {
+    const unsigned tens = static_cast<unsigned char>(line.text[column]) - '0';
+    const unsigned ones = static_cast<unsigned char>(line.text[column + 1]) - '0';
+    if (tens <= 9 && ones <= 9) return static_cast<std::int32_t>(tens * 10 + ones);
+  }
+  return fieldNumber(line, column, 2);
 }
 
-// The date, times and charge of a line: everything needed to know where a call counts.
-bool parseLogFields(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& call) {
+// hh:mm:ss (any one separator between the pairs) at a column, in seconds.
+std::int32_t secondsAt(const LineBuffer& line, int column) {
+  return twoDigits(line, column) * 3600 + twoDigits(line, column + 3) * 60 +
+         twoDigits(line, column + 6);
+}
+
+// The date as the line writes it, after the checks of its form; false rejects the line.
+bool parseLogDate(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& call) {
   const int timeColumn = sw.timeColumn;
   if (byteAt(line, timeColumn + 2) != ':' || byteAt(line, timeColumn + 5) != ':') return false;
   const int dateColumn = sw.dateColumn;
@@ -42,61 +53,66 @@ bool parseLogFields(const LineBuffer& line, const SoftwareEntry& sw, CallRecord&
     if (!separated) return false;
   }
 
-  int year = fieldNumber(line, dateColumn, 2);
-  int month = 0;
-  int day = 0;
+  call.year = static_cast<std::int16_t>(twoDigits(line, dateColumn));
   if (sw.monthNameColumn == 0) {
-    month = fieldNumber(line, dateColumn + 3, 2);
-    day = fieldNumber(line, dateColumn + 6, 2);
+    call.month = static_cast<std::int16_t>(twoDigits(line, dateColumn + 3));
+    call.day = static_cast<std::int16_t>(twoDigits(line, dateColumn + 6));
   } else {
     const int nameColumn = sw.monthNameColumn - 1;
-    month = 13;
+    call.month = 13;
     for (std::size_t m = 0; m < kMonthNames.size(); ++m) {
       const char* name = kMonthNames[m];
       if (byteAt(line, nameColumn) == static_cast<unsigned char>(name[0]) &&
           byteAt(line, nameColumn + 1) == static_cast<unsigned char>(name[1]) &&
           byteAt(line, nameColumn + 2) == static_cast<unsigned char>(name[2])) {
-        month = static_cast<int>(m) + 1;
+        call.month = static_cast<std::int16_t>(m + 1);
         break;
       }
     }
-    day = fieldNumber(line, nameColumn + 4, 2);
+    call.day = static_cast<std::int16_t>(twoDigits(line, nameColumn + 4));
   }
+  return true;
+}
 
-  const std::int32_t duration = secondsAt(line, sw.durationColumn);
-  const std::int32_t time = secondsAt(line, timeColumn);
-
+// The decimal digits of the six-character charge field, every other character dropped.
+std::int32_t parseCharge(const LineBuffer& line, const SoftwareEntry& sw) {
   std::int32_t charge = 0;
   for (int i = 0; i < 6; ++i) {
     const unsigned char c = byteAt(line, sw.chargeColumn + i);
     if (c >= '0' && c <= '9') charge = charge * 10 + (c - '0');
   }
+  return charge;
+}
 
+// Duration and start; an end time before the duration moves the date back a day.
+void parseLogTimes(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& call) {
+  const std::int32_t duration = secondsAt(line, sw.durationColumn);
+  const std::int32_t time = secondsAt(line, sw.timeColumn);
   std::int32_t start = time;
   if (sw.timeIsEnd == 1) {
     start = time - duration;
     if (start < 0) {
       start += 86400;
       // The call began the day before its end.
-      if (--day == 0) {
+      int year = call.year;
+      int month = call.month;
+      int day = call.day - 1;
+      if (day == 0) {
         if (--month == 0) {
           month = 12;
           year = detail::prevYear2(year);
         }
         day = month == 2 && isLeapYear2(year) ? 29 : daysInMonth(month);
       }
+      call.year = static_cast<std::int16_t>(year);
+      call.month = static_cast<std::int16_t>(month);
+      call.day = static_cast<std::int16_t>(day);
       // A duration of more than a day cannot be placed; it starts at midnight.
       if (start < 0) start = 0;
     }
   }
-
-  call.year = static_cast<std::int16_t>(year);
-  call.month = static_cast<std::int16_t>(month);
-  call.day = static_cast<std::int16_t>(day);
   call.startSeconds = start;
   call.durationSeconds = duration;
-  call.charge = charge;
-  return true;
 }
 
 // The destination name and the day number, needed only for calls that can count.
@@ -139,6 +155,86 @@ void finishCallRecord(const LineBuffer& line, const SoftwareEntry& sw, CallRecor
   call.dayNumber = computeDayNumber(call.year, call.month, call.day);
 }
 
+// The form checks, the date and the charge of lines long enough to hold every column they
+// read, taken straight from the buffer: the same results as the general reading, without
+// its checks per character, for the many lines that lie outside every period.
+class QuickFields {
+ public:
+  explicit QuickFields(const SoftwareEntry& sw)
+      : timeColumn_(sw.timeColumn),
+        dateColumn_(sw.dateColumn),
+        chargeColumn_(sw.chargeColumn),
+        nameColumn_(sw.monthNameColumn - 1),
+        monthName_(sw.monthNameColumn != 0) {
+    int reach = std::max({timeColumn_ + 6, dateColumn_ + 2, chargeColumn_ + 6});
+    reach = std::max(reach, monthName_ ? nameColumn_ + 6 : dateColumn_ + 8);
+    reach_ = static_cast<std::size_t>(reach);
+    usable_ = timeColumn_ >= 0 && dateColumn_ >= 0 && chargeColumn_ >= 0 &&
+              (!monthName_ || nameColumn_ >= 0);
+    for (char sep : sw.dateSeparators) {
+      if (sep != 0) separator_[static_cast<unsigned char>(sep)] = true;
+    }
+  }
+
+  // 1: read into call (date and charge); 0: the line is rejected; -1: not a line for the
+  // quick reading.
+  int read(const LineBuffer& line, CallRecord& call) const {
+    if (!usable_ || line.length < reach_) return -1;
+    const auto* t = reinterpret_cast<const unsigned char*>(line.text);
+    if (t[timeColumn_ + 2] != ':' || t[timeColumn_ + 5] != ':') return 0;
+    if (!monthName_) {
+      const unsigned char sep = t[dateColumn_ + 2];
+      if (sep != t[dateColumn_ + 5] || !separator_[sep]) return 0;
+      call.month = static_cast<std::int16_t>(two(line, dateColumn_ + 3));
+      call.day = static_cast<std::int16_t>(two(line, dateColumn_ + 6));
+    } else {
+      const std::uint32_t name = static_cast<std::uint32_t>(t[nameColumn_]) << 16 |
+                                 static_cast<std::uint32_t>(t[nameColumn_ + 1]) << 8 |
+                                 t[nameColumn_ + 2];
+      call.month = 13;
+      for (std::size_t m = 0; m < kMonthNames.size(); ++m) {
+        if (name == packedName(kMonthNames[m])) {
+          call.month = static_cast<std::int16_t>(m + 1);
+          break;
+        }
+      }
+      call.day = static_cast<std::int16_t>(two(line, nameColumn_ + 4));
+    }
+    call.year = static_cast<std::int16_t>(two(line, dateColumn_));
+    std::int32_t charge = 0;
+    for (int i = chargeColumn_; i < chargeColumn_ + 6; ++i) {
+      const unsigned digit = static_cast<unsigned>(t[i]) - '0';
+      if (digit <= 9) charge = charge * 10 + static_cast<std::int32_t>(digit);
+    }
+    call.charge = charge;
+    return 1;
+  }
+
+ private:
+  // Three letters as one number.
+  static constexpr std::uint32_t packedName(const char* n) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(n[0])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(n[1])) << 8 |
+           static_cast<unsigned char>(n[2]);
+  }
+  // A two-character number inside the line.
+  static std::int32_t two(const LineBuffer& line, int column) {
+    const unsigned tens = static_cast<unsigned char>(line.text[column]) - '0';
+    const unsigned ones = static_cast<unsigned char>(line.text[column + 1]) - '0';
+    if (tens <= 9 && ones <= 9) return static_cast<std::int32_t>(tens * 10 + ones);
+    return fieldNumber(line, column, 2);
+  }
+
+  int timeColumn_;
+  int dateColumn_;
+  int chargeColumn_;
+  int nameColumn_;
+  bool monthName_;
+  bool usable_ = false;
+  std::size_t reach_ = 0;
+  std::array<bool, 256> separator_{};
+};
+
 // Which (year, month) pairs some period of the loading touches, so the many lines of a
 // long log that lie outside all of them cost only the cheap field reads.
 class PeriodFilter {
@@ -179,7 +275,9 @@ bool parseLogLine(const Context& ctx, CallRecord& record) {
   const int sw = ctx.totals.currentSoftware;
   if (sw < 0 || sw >= kMaxSoftware) return false;
   const SoftwareEntry& entry = ctx.config.softwareTable[static_cast<std::size_t>(sw)];
-  if (!parseLogFields(ctx.line, entry, record)) return false;
+  if (!parseLogDate(ctx.line, entry, record)) return false;
+  record.charge = parseCharge(ctx.line, entry);
+  parseLogTimes(ctx.line, entry, record);
   finishCallRecord(ctx.line, entry, record);
   return true;
 }
@@ -191,11 +289,24 @@ void readProgramLog(Context& ctx) {
   auto reader = ctx.openFile ? ctx.openFile(entry.logPath) : openDosTextFile(entry.logPath);
   if (!reader) return;
   const PeriodFilter filter(ctx);
+  const QuickFields quickFields(entry);
   CallRecord call;
+  const bool endTimes = entry.timeIsEnd == 1;
   while (reader->next(ctx.line)) {
-    if (!parseLogFields(ctx.line, entry, call)) continue;
+    const int quick = quickFields.read(ctx.line, call);
+    if (quick == 0) continue;
+    if (quick < 0) {
+      if (!parseLogDate(ctx.line, entry, call)) continue;
+      call.charge = parseCharge(ctx.line, entry);
+    }
+    // Outside every period a call adds to the grand total only. Its month is final unless
+    // an end time on the 1st may move it into the month before.
+    if ((!endTimes || call.day > 1) && !filter.mayCount(call.year, call.month)) {
+      detail::addTo(ctx.totals.logGrandTotal, call.charge);
+      continue;
+    }
+    parseLogTimes(ctx.line, entry, call);
     if (!filter.mayCount(call.year, call.month)) {
-      // Outside every period the call adds to the grand total only.
       detail::addTo(ctx.totals.logGrandTotal, call.charge);
       continue;
     }

@@ -2,6 +2,7 @@
 // the indexed lookup against the plain scan of every entry on random names.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 #include "charges_test_support.h"
@@ -40,14 +41,17 @@ void plainAdd(Totals& t, const std::string& name, int keyLength, std::int32_t ch
 }
 
 TEST(CallNameTable, ALaterNameThatBeginsWithAnEntryCountsUnderIt) {
-  Totals t;
+  auto tOwner = std::make_unique<Totals>();
+  Totals& t = *tOwner;
   addCallToNameTable(t, "MYNET", 8, 100);
   addCallToNameTable(t, "MYNET-2", 8, 20);
   ASSERT_EQ(t.callNameCount, 1);
   EXPECT_EQ(t.callNameTable[0], "MYNET");
   EXPECT_EQ(t.callNameCharge[0], 120);
 
-  Totals reverse;
+  auto reverseOwner = std::make_unique<Totals>();
+
+  Totals& reverse = *reverseOwner;
   addCallToNameTable(reverse, "MYNET-2", 8, 20);
   addCallToNameTable(reverse, "MYNET", 8, 100);
   ASSERT_EQ(reverse.callNameCount, 2);
@@ -57,7 +61,8 @@ TEST(CallNameTable, ALaterNameThatBeginsWithAnEntryCountsUnderIt) {
 }
 
 TEST(CallNameTable, NamesAreCutToTheKeyLength) {
-  Totals t;
+  auto tOwner = std::make_unique<Totals>();
+  Totals& t = *tOwner;
   addCallToNameTable(t, "LONGNAME-ONE", 4, 1);
   addCallToNameTable(t, "LONGNAME-TWO", 4, 2);
   addCallToNameTable(t, "LONGNAME-TWO", 25, 4);  // a program with a longer key
@@ -70,7 +75,8 @@ TEST(CallNameTable, NamesAreCutToTheKeyLength) {
 }
 
 TEST(CallNameTable, EmptyNamesAndEmptyEntries) {
-  Totals t;
+  auto tOwner = std::make_unique<Totals>();
+  Totals& t = *tOwner;
   addCallToNameTable(t, "", 8, 5);
   addCallToNameTable(t, "A", 8, 6);
   addCallToNameTable(t, "", 8, 7);
@@ -81,7 +87,8 @@ TEST(CallNameTable, EmptyNamesAndEmptyEntries) {
 }
 
 TEST(CallNameTable, AFullTableListsNoMore) {
-  Totals t;
+  auto tOwner = std::make_unique<Totals>();
+  Totals& t = *tOwner;
   for (int i = 0; i < kCallNames; ++i) {
     char name[8];
     std::snprintf(name, sizeof name, "N%03d", i);
@@ -95,7 +102,8 @@ TEST(CallNameTable, AFullTableListsNoMore) {
 }
 
 TEST(CallNameTable, TheIndexFollowsATableThatWasClearedOrFilledDirectly) {
-  Totals t;
+  auto tOwner = std::make_unique<Totals>();
+  Totals& t = *tOwner;
   addCallToNameTable(t, "ABC", 8, 1);
   t.callNameCount = 0;
   EXPECT_EQ(findCallName(t, "ABC", 8), -1);
@@ -111,10 +119,12 @@ TEST(CallNameTable, TheIndexFollowsATableThatWasClearedOrFilledDirectly) {
 TEST(CallNameTable, TheIndexGivesThePlainScansResultOnRandomNames) {
   std::mt19937 rng(12345);
   for (int round = 0; round < 40; ++round) {
-    Totals fast;
-    Totals plain;
+    auto fastOwner = std::make_unique<Totals>();
+    Totals& fast = *fastOwner;
+    auto plainOwner = std::make_unique<Totals>();
+    Totals& plain = *plainOwner;
     const int alphabet = 2 + round % 4;
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < std::max(600, kCallNames + 300); ++i) {
       const int length = static_cast<int>(rng() % 30);
       std::string name;
       for (int k = 0; k < length; ++k) name.push_back(static_cast<char>('A' + rng() % alphabet));

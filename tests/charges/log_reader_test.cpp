@@ -272,7 +272,7 @@ TEST(ReadProgramLog, ALongLineIsReadInPiecesAndEachPieceParsed) {
 TEST(ReadProgramLog, AMissingLogAddsNothingSilently) {
   LogFixture f;
   readProgramLog(*f.ctx);
-  EXPECT_TRUE(f.ctx->totals == Totals{});
+  EXPECT_TRUE(f.ctx->totals == *std::make_unique<Totals>());
   EXPECT_EQ(f.ctx->console.transcript(), "");
 }
 
@@ -292,57 +292,76 @@ TEST(ReadProgramLog, AReadErrorIsReportedAndEarlierLinesCount) {
   EXPECT_EQ(f.ctx->console.transcript(), "Read Error\n");
 }
 
-// The reader skips the name and day work for calls outside every period; the totals must
-// be exactly those of parsing and accumulating every line.
+// The reader skips the name and day work for calls outside every period and reads the
+// fixed fields of long enough lines straight from the buffer; over every layout, with
+// damaged and cut lines among the calls, the totals must be exactly those of parsing and
+// accumulating every line.
 TEST(ReadProgramLog, TheCheapPathGivesTheTotalsOfTheFullOne) {
-  LogFixture f;
-  Context& ctx = *f.ctx;
-  ctx.config.softwareTable[0] = layoutOf(EndTime);
-  ctx.config.softwareTable[0].logPath = (f.dir.path() / "term.log").string();
-  ctx.config.softwareTable[0].keyLength = 3;
-  ctx.config.netCount = 3;
-  ctx.config.netTable[0] = net("A", "AB");
-  ctx.config.netTable[0].periodStartDay = 6;
-  ctx.config.netTable[1] = net("B", "B", 7, 2);
-  ctx.config.netTable[2] = net("C", "C");
-  ctx.config.netTable[2].periodStartDay = 0;
-  // The nets' periods a year before the main ones, so both must pass the reader's filter.
-  computeNetPeriods(ctx, -13);
+  for (Layout which : {Numeric, EndTime, MonthName, NumericTrim}) {
+    SCOPED_TRACE(static_cast<int>(which));
+    LogFixture f;
+    Context& ctx = *f.ctx;
+    ctx.config.softwareTable[0] = layoutOf(which);
+    ctx.config.softwareTable[0].logPath = (f.dir.path() / "term.log").string();
+    ctx.config.softwareTable[0].keyLength = 3;
+    ctx.config.netCount = 3;
+    ctx.config.netTable[0] = net("A", "AB");
+    ctx.config.netTable[0].periodStartDay = 6;
+    ctx.config.netTable[1] = net("B", "B", 7, 2);
+    ctx.config.netTable[2] = net("C", "C");
+    ctx.config.netTable[2].periodStartDay = 0;
+    // The nets' periods a year before the main ones, so both must pass the reader's filter.
+    computeNetPeriods(ctx, -13);
 
-  std::mt19937 engine(7);
-  auto rng = [&engine] { return static_cast<unsigned>(engine()); };
-  std::string log;
-  for (int i = 0; i < 4000; ++i) {
-    char line[128];
-    const int year = static_cast<int>(rng() % 3) + 93;
-    const int month = static_cast<int>(rng() % 13) + 1;
-    const int day = static_cast<int>(rng() % 32);
-    const char* names[] = {"AB", "ABC", "B", "BX", "C", "", "Q"};
-    std::snprintf(line, sizeof line, "%02d/%02d/%02d %02u:%02u:%02u %02u:%02u:%02u %6u %s\n", year,
-                  month, day, rng() % 24, rng() % 60, rng() % 60, rng() % 3, rng() % 60, rng() % 60,
-                  rng() % 2000, names[rng() % 7]);
-    log += line;
-  }
-  f.dir.write("term.log", log);
-  readProgramLog(ctx);
+    std::mt19937 engine(7);
+    auto rng = [&engine] { return static_cast<unsigned>(engine()); };
+    const char* names[] = {"AB X", "ABC Y", "B Z", "BX", "C  1", "", "Q Q"};
+    const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
+                            "Aug", "Sep", "Oct", "Nov", "Dec", "Xyz"};
+    const char damage[] = "0123456789:/- ,x";
+    std::string log;
+    for (int i = 0; i < 4000; ++i) {
+      char buffer[128];
+      const int year = static_cast<int>(rng() % 3) + 93;
+      const int day = static_cast<int>(rng() % 32);
+      const unsigned h = rng() % 24, m = rng() % 60, sec = rng() % 60;
+      const unsigned dh = rng() % 3, dm = rng() % 60, ds = rng() % 60, charge = rng() % 2000;
+      const char* name = names[rng() % 7];
+      if (which == MonthName) {
+        std::snprintf(buffer, sizeof buffer, "%s %02d %02d %02u:%02u:%02u %02u:%02u:%02u %6u %s",
+                      months[rng() % 13], day, year, h, m, sec, dh, dm, ds, charge, name);
+      } else {
+        std::snprintf(buffer, sizeof buffer, "%02d/%02d/%02d %02u:%02u:%02u %02u:%02u:%02u %6u %s",
+                      year, static_cast<int>(rng() % 13) + 1, day, h, m, sec, dh, dm, ds, charge,
+                      name);
+      }
+      std::string line = buffer;
+      if (rng() % 8 == 0) line[2] = line[5] = damage[rng() % (sizeof damage - 1)];
+      if (rng() % 8 == 0) line[rng() % line.size()] = damage[rng() % (sizeof damage - 1)];
+      if (rng() % 8 == 0) line.resize(rng() % line.size());
+      log += line + "\n";
+    }
+    f.dir.write("term.log", log);
+    readProgramLog(ctx);
 
-  ChargesContext full({1994, 3, 20});
-  full->config = ctx.config;
-  full->calendar = ctx.calendar;
-  full->totals.currentSoftware = 0;
-  std::size_t start = 0;
-  while (start < log.size()) {
-    const std::size_t end = log.find('\n', start) + 1;
-    full->line.assign(std::string_view(log).substr(start, end - start));
-    CallRecord r;
-    if (parseLogLine(*full, r)) accumulateCall(*full, r);
-    start = end;
+    ChargesContext full({1994, 3, 20});
+    full->config = ctx.config;
+    full->calendar = ctx.calendar;
+    full->totals.currentSoftware = 0;
+    std::size_t start = 0;
+    while (start < log.size()) {
+      const std::size_t end = log.find('\n', start) + 1;
+      full->line.assign(std::string_view(log).substr(start, end - start));
+      CallRecord r;
+      if (parseLogLine(*full, r)) accumulateCall(*full, r);
+      start = end;
+    }
+    EXPECT_GT(full->totals.softwareCharge[0][0], 0);
+    EXPECT_GT(full->totals.softwareCharge[1][0], 0);
+    EXPECT_GT(full->totals.netFee[0][0], 0);
+    EXPECT_GT(full->totals.netFee[1][2], 0);
+    EXPECT_TRUE(ctx.totals == full->totals);
   }
-  EXPECT_GT(full->totals.softwareCharge[0][0], 0);
-  EXPECT_GT(full->totals.softwareCharge[1][0], 0);
-  EXPECT_GT(full->totals.netFee[0][0], 0);
-  EXPECT_GT(full->totals.netFee[1][2], 0);
-  EXPECT_TRUE(ctx.totals == full->totals);
 }
 
 }  // namespace

@@ -206,23 +206,23 @@ TEST(LoadPeriod, PrintsThePeriodLine) {
 TEST(LoadPeriod, ReloadingRebuildsTheSameTotals) {
   LoadFixture f;
   f.load();
-  const Totals first = f.ctx->totals;
+  const auto first = std::make_unique<Totals>(f.ctx->totals);
   f.load();
-  EXPECT_TRUE(f.ctx->totals == first);
+  EXPECT_TRUE(f.ctx->totals == *first);
 }
 
 TEST(LoadPeriod, AMissingLogLeavesTheOtherProgramsFigures) {
   LoadFixture f;
   f.load();
-  const Totals complete = f.ctx->totals;
+  const auto complete = std::make_unique<Totals>(f.ctx->totals);
   LoadFixture g;
   g.ctx->config.softwareTable[2] = g.ctx->config.softwareTable[0];
   g.ctx->config.softwareTable[2].logPath = kFixture + "/missing.log";
   g.ctx->config.softwareCount = 3;
   g.load();
-  Totals expected = complete;
-  expected.currentSoftware = 2;
-  EXPECT_TRUE(g.ctx->totals == expected);
+  auto expected = std::make_unique<Totals>(*complete);
+  expected->currentSoftware = 2;
+  EXPECT_TRUE(g.ctx->totals == *expected);
   EXPECT_EQ(g.ctx->console.transcript(), "");
 }
 
