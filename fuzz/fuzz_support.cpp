@@ -1,35 +1,420 @@
-// Scratch files and contexts for the fuzz targets.
+// Memory files, harnesses, descriptions, the plain reference loading and the checks
+// shared by the fuzz targets.
 #include "fuzz_support.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <sstream>
+#include <type_traits>
+
+#include "charges/charges.h"
+#include "charges/charges_internal.h"
 
 namespace mibo::fuzz {
 
-const std::string& scratchDir() {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/mibo-fuzz-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    return std::string(made != nullptr ? made : "/tmp");
+namespace {
+
+// Bytes of a memory file in the reads its schedule gives, then the end or an error.
+class MemorySource : public ByteSource {
+ public:
+  MemorySource(const MemoryFile& file, bool whole) : file_(file), whole_(whole) {}
+
+  // The next piece, never more than asked.
+  long read(char* buffer, std::size_t size) override {
+    const std::size_t total = file_.bytes.size();
+    const bool failing = file_.errorAfter >= 0;
+    const std::size_t limit =
+        failing ? std::min(total, static_cast<std::size_t>(file_.errorAfter)) : total;
+    if (pos_ >= limit) return failing ? -1 : 0;
+    std::size_t n = std::min(size, limit - pos_);
+    if (!whole_ && !file_.readSizes.empty()) {
+      const std::uint8_t piece = file_.readSizes[turn_++ % file_.readSizes.size()];
+      if (piece != 0) n = std::min<std::size_t>(n, piece);
+    }
+    std::memcpy(buffer, file_.bytes.data() + pos_, n);
+    pos_ += n;
+    return static_cast<long>(n);
+  }
+
+ private:
+  const MemoryFile& file_;
+  bool whole_;
+  std::size_t pos_ = 0;
+  std::size_t turn_ = 0;
+};
+
+// Points the standard output at /dev/null once, so the program's messages stay out of
+// the fuzzer's report.
+void silenceStandardOutput() {
+  static const bool done = [] {
+    std::fflush(stdout);
+    const int fd = ::open("/dev/null", O_WRONLY);
+    if (fd >= 0) {
+      ::dup2(fd, STDOUT_FILENO);
+      ::close(fd);
+    }
+    return true;
   }();
-  return dir;
+  (void)done;
 }
 
-std::string writeScratch(const std::string& name, const std::uint8_t* data, std::size_t size) {
-  const std::string path = scratchDir() + "/" + name;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  return path;
+// Text with every byte outside printable ASCII written as \xNN.
+std::string visible(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F && b != '\\') {
+      out.push_back(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      out += hex;
+    }
+  }
+  return out;
 }
 
-std::unique_ptr<Context> quietContext() {
-  static std::FILE* devNull = std::fopen("/dev/null", "w");
-  auto ctx = std::make_unique<Context>();
-  ctx->console = DosConsole(devNull);
-  return ctx;
+// True when the text holds one of the bytes.
+bool holdsAny(const std::string& text, std::string_view bytes) {
+  return text.find_first_of(bytes) != std::string::npos;
+}
+
+// A 32-bit sum held at the limits, as the totals hold theirs.
+std::int64_t saturated(std::int64_t value) {
+  return std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                  std::numeric_limits<std::int32_t>::max());
+}
+
+// Room for the contexts of the harnesses alive at one time, reused from run to run: a
+// context is large, and fresh pages for it on every run cost more than the run itself.
+// Every context is still constructed anew, so no state passes from one run to the next.
+constexpr std::size_t kContextRooms = 2;
+alignas(Context) unsigned char contextRoom[kContextRooms][sizeof(Context)];
+bool roomTaken[kContextRooms];
+
+// A newly constructed context in a free room.
+Context* newContext() {
+  for (std::size_t i = 0; i < kContextRooms; ++i) {
+    if (roomTaken[i]) continue;
+    roomTaken[i] = true;
+    return new (contextRoom[i]) Context();
+  }
+  fail("more harnesses alive than there is room for");
+}
+
+}  // namespace
+
+void ContextRelease::operator()(Context* ctx) const {
+  if (ctx == nullptr) return;
+  ctx->~Context();
+  for (std::size_t i = 0; i < kContextRooms; ++i) {
+    if (reinterpret_cast<unsigned char*>(ctx) == contextRoom[i]) roomTaken[i] = false;
+  }
+}
+
+bool errorReached(const MemoryFile& file) {
+  if (file.errorAfter < 0) return false;
+  const std::size_t limit = std::min(file.bytes.size(), static_cast<std::size_t>(file.errorAfter));
+  return file.bytes.find('\x1A') >= limit;
+}
+
+std::unique_ptr<Harness> makeHarness() {
+  silenceStandardOutput();
+  auto h = std::make_unique<Harness>();
+  h->ctx.reset(newContext());
+  h->ctx->clock = &h->clock;
+  h->ctx->keys = &h->keys;
+  MemoryFiles* files = &h->files;
+  h->ctx->openFile = [files](const std::string& path) -> std::unique_ptr<DosLineReader> {
+    const auto it = files->files.find(path);
+    if (it == files->files.end()) return nullptr;
+    return std::make_unique<DosLineReader>(
+        std::make_unique<MemorySource>(it->second, files->wholeReads));
+  };
+  return h;
+}
+
+void fail(const std::string& what) {
+  std::fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+std::string describe(const Configuration& config) {
+  std::ostringstream out;
+  const MainSettings& s = config.settings;
+  out << "settings " << s.periodStartDay << ' ' << s.telBase << ' ' << s.feeTarget << ' '
+      << s.teleJawsType << ' ' << s.graphMax[0] << ' ' << s.graphMax[1] << ' ' << s.graphType << ' '
+      << s.wordColor << ' ' << s.specialParameter << ' ' << s.titleColor << ' '
+      << s.windowTitleColor;
+  for (const ColorTriple& c : s.paletteSettings)
+    out << " (" << c.red << ',' << c.green << ',' << c.blue << ')';
+  out << "\nprograms " << config.softwareCount << '\n';
+  for (const SoftwareEntry& e : config.softwareTable) {
+    out << visible(e.name) << ' ' << e.dateColumn << ' ' << e.timeColumn << ' ' << e.durationColumn
+        << ' ' << e.chargeColumn << ' ' << e.destinationColumn << ' ' << e.destinationTrim << ' '
+        << e.timeIsEnd << ' ' << e.keyLength << ' ' << e.monthNameColumn << ' '
+        << visible(std::string(e.dateSeparators.data(), e.dateSeparators.size())) << ' '
+        << visible(e.logPath) << '\n';
+  }
+  out << "nets " << config.netCount << '\n';
+  for (const NetEntry& n : config.netTable) {
+    out << visible(n.title) << " |";
+    for (const std::string& name : n.names) out << ' ' << visible(name);
+    out << " |";
+    for (const FeeRule& r : n.rules)
+      out << ' ' << r.amount << '/' << r.unitMinutes << '[' << r.low << ',' << r.high << ']';
+    out << " | " << n.ruleCount << ' ' << n.ruleKind << ' ' << n.baseFee << ' ' << n.feeMin << ' '
+        << n.feeMax << ' ' << n.changeSec << ' ' << n.fix << ' ' << n.periodStartDay << ' '
+        << n.graphMax[0] << ' ' << n.graphMax[1] << ' ' << n.graphType << ' ' << n.target << '\n';
+  }
+  return out.str();
+}
+
+std::string totalsDifference(const Totals& a, const Totals& b) {
+  std::string out;
+  const auto note = [&out](const char* name, const auto& x, const auto& y) {
+    if (!(x == y)) out += std::string(out.empty() ? "" : ", ") + name;
+  };
+  note("logGrandTotal", a.logGrandTotal, b.logGrandTotal);
+  note("softwareCharge", a.softwareCharge, b.softwareCharge);
+  note("softwareSeconds", a.softwareSeconds, b.softwareSeconds);
+  note("periodTelCharge", a.periodTelCharge, b.periodTelCharge);
+  note("periodSeconds", a.periodSeconds, b.periodSeconds);
+  note("dayCharge", a.dayCharge, b.dayCharge);
+  note("daySeconds", a.daySeconds, b.daySeconds);
+  note("nightCharge", a.nightCharge, b.nightCharge);
+  note("midnightChargeRaw", a.midnightChargeRaw, b.midnightChargeRaw);
+  note("midnightCharge", a.midnightCharge, b.midnightCharge);
+  note("teleJawsCharge", a.teleJawsCharge, b.teleJawsCharge);
+  note("callNameTable", a.callNameTable, b.callNameTable);
+  note("callNameCharge", a.callNameCharge, b.callNameCharge);
+  note("callNameCount", a.callNameCount, b.callNameCount);
+  // The index is compared as bytes: member by member it costs more than the loading.
+  static_assert(std::has_unique_object_representations_v<CallNameIndex>);
+  if (std::memcmp(&a.callNameIndex, &b.callNameIndex, sizeof(CallNameIndex)) != 0) {
+    out += std::string(out.empty() ? "" : ", ") + "callNameIndex";
+  }
+  note("currentSoftware", a.currentSoftware, b.currentSoftware);
+  note("netFee", a.netFee, b.netFee);
+  note("netRuleMinutes", a.netRuleMinutes, b.netRuleMinutes);
+  note("netDayMinutes", a.netDayMinutes, b.netDayMinutes);
+  note("netDayFee", a.netDayFee, b.netDayFee);
+  note("netMerged", a.netMerged, b.netMerged);
+  note("netExtraInfoFee", a.netExtraInfoFee, b.netExtraInfoFee);
+  note("netSpecialDiscount", a.netSpecialDiscount, b.netSpecialDiscount);
+  note("adjustmentDirIndex", a.adjustmentDirIndex, b.adjustmentDirIndex);
+  return out;
+}
+
+void checkConfiguration(const Configuration& config) {
+  check(config.softwareCount >= 0 && config.softwareCount <= kMaxSoftware, "softwareCount");
+  for (int i = 0; i < config.softwareCount; ++i) {
+    const SoftwareEntry& e = config.softwareTable[static_cast<std::size_t>(i)];
+    check(e.name.size() <= 19, "program name longer than 19 bytes");
+    check(!holdsAny(e.name, std::string_view("(,)\n", 4)), "program name holds ( , ) or LF");
+    check(e.keyLength <= 25, "keyLength above 25");
+    check(!holdsAny(e.logPath, "\n"), "log path holds a line feed");
+    bool ended = false;
+    for (const char c : e.dateSeparators) {
+      if (c == '\0') ended = true;
+      check(!ended || c == '\0', "date separators not zero after the last one");
+      check(c != ',' && c != ')' && c != '\n', "date separator , ) or LF");
+    }
+    if (e.monthNameColumn != 0) {
+      check(e.dateSeparators[0] == '\0', "month-name layout with date separators");
+    }
+  }
+  check(config.netCount >= 0 && config.netCount <= kMaxNets, "netCount");
+  for (int i = 0; i < config.netCount; ++i) {
+    const NetEntry& n = config.netTable[static_cast<std::size_t>(i)];
+    check(n.title.size() <= 39, "net title longer than 39 bytes");
+    check(!holdsAny(n.title, "\n"), "net title holds a line feed");
+    for (const std::string& name : n.names) {
+      check(name.size() <= 39, "destination name longer than 39 bytes");
+      check(!holdsAny(name, "\n"), "destination name holds a line feed");
+    }
+    check(n.names[9].empty(), "name slot 9 filled");
+    check(n.ruleCount >= 0 && n.ruleCount <= 6, "ruleCount outside 0-6");
+    check(n.ruleKind >= 0 && n.ruleKind <= 2, "ruleKind outside 0-2");
+  }
+}
+
+void checkClampedTotals(const Context& ctx) {
+  const Totals& t = ctx.totals;
+  check(t.periodTelCharge[0] >= 0 && t.periodTelCharge[1] >= 0, "period charge below zero");
+  check(t.nightCharge >= 0, "night charge below zero");
+  check(t.midnightCharge >= 0, "midnight charge below zero");
+  check(t.teleJawsCharge >= 0, "TeleJaws charge below zero");
+  check(t.callNameCount >= 0 && t.callNameCount <= kCallNames, "callNameCount");
+  for (int i = 0; i < t.callNameCount; ++i) {
+    check(t.callNameTable[static_cast<std::size_t>(i)].size() <= kCallNameLength,
+          "destination entry longer than 25 bytes");
+  }
+  check(t.adjustmentDirIndex >= -1 && t.adjustmentDirIndex <= 11, "adjustmentDirIndex");
+}
+
+void referenceLoad(Context& ctx) {
+  using detail::addTo;
+  Totals& t = ctx.totals;
+  t.logGrandTotal = 0;
+  t.nightCharge = 0;
+  t.midnightCharge = 0;
+  t.teleJawsCharge = 0;
+  t.midnightChargeRaw = 0;
+  t.callNameCount = 0;
+  t.callNameCharge.fill(0);
+  t.callNameIndex = CallNameIndex{};
+  for (int p = 0; p <= 1; ++p) {
+    const auto pi = static_cast<std::size_t>(p);
+    t.periodTelCharge[pi] = 0;
+    t.periodSeconds[pi] = 0;
+    completeMainPeriodEnd(ctx, p);
+    for (auto& day : t.dayCharge) day[pi] = 0;
+    for (auto& day : t.daySeconds) day[pi] = 0;
+  }
+  const int programs = std::clamp(ctx.config.softwareCount, 0, kMaxSoftware);
+  for (int sw = 0; sw < programs; ++sw) {
+    const auto si = static_cast<std::size_t>(sw);
+    t.currentSoftware = sw;
+    for (std::size_t p = 0; p < 2; ++p) {
+      t.softwareCharge[p][si] = 0;
+      t.softwareSeconds[p][si] = 0;
+    }
+    const std::string& path = ctx.config.softwareTable[si].logPath;
+    auto reader = ctx.openFile ? ctx.openFile(path) : openDosTextFile(path);
+    if (reader) {
+      CallRecord call;
+      while (reader->next(ctx.line)) {
+        if (parseLogLine(ctx, call)) accumulateCall(ctx, call);
+      }
+    }
+    t.midnightCharge = t.midnightChargeRaw;
+    for (std::size_t p = 0; p < 2; ++p) {
+      addTo(t.periodTelCharge[p], t.softwareCharge[p][si]);
+      addTo(t.periodSeconds[p], t.softwareSeconds[p][si]);
+    }
+  }
+  mergeNetsWithEqualTitle(ctx);
+  applyBaseFeeAndCap(ctx);
+  readAdjustmentFile(ctx);
+}
+
+void ReferenceNames::add(const std::string& name, int keyLength, std::int32_t charge) {
+  const auto key = static_cast<std::size_t>(std::clamp(keyLength, 0, kCallNameLength));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& entry = names[i];
+    bool match = false;
+    if (entry.empty()) {
+      match = name.empty();
+    } else {
+      const std::size_t k = std::min(entry.size(), key);
+      match = name.size() >= k && name.compare(0, k, entry, 0, k) == 0;
+    }
+    if (match) {
+      charges[i] = saturated(charges[i] + charge);
+      return;
+    }
+  }
+  if (names.size() >= static_cast<std::size_t>(kCallNames)) return;
+  names.push_back(name.substr(0, std::min(name.size(), key)));
+  charges.push_back(charge);
+}
+
+void ReferenceNames::compare(const Totals& totals) const {
+  check(totals.callNameCount == static_cast<int>(names.size()),
+        "destination count " + std::to_string(totals.callNameCount) + " against " +
+            std::to_string(names.size()));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    check(totals.callNameTable[i] == names[i], "destination entry " + std::to_string(i) + " '" +
+                                                   visible(totals.callNameTable[i]) +
+                                                   "' against '" + visible(names[i]) + "'");
+    check(totals.callNameCharge[i] == charges[i], "destination charge " + std::to_string(i) + ": " +
+                                                      std::to_string(totals.callNameCharge[i]) +
+                                                      " against " + std::to_string(charges[i]));
+  }
+}
+
+std::uint8_t Choices::byte() {
+  if (size_ == 0) return 0;
+  --size_;
+  return data_[size_];
+}
+
+std::int16_t Choices::word() {
+  const auto high = static_cast<std::uint16_t>(byte());
+  const auto low = static_cast<std::uint16_t>(byte());
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>((high << 8) | low));
+}
+
+std::int16_t Choices::column() {
+  // Columns a hostile configuration can give: before the line, at the buffer's edge,
+  // and at the ends of the 16-bit range.
+  static constexpr std::int16_t kFar[16] = {-32768, -32767, -1000, -40, -9,   -3,    -2,    200,
+                                            248,    254,    255,   256, 1000, 32760, 32766, 32767};
+  const std::uint8_t b = byte();
+  if (b < 0xF0) return static_cast<std::int16_t>(b % 80 - 1);
+  return kFar[b - 0xF0];
+}
+
+std::string Choices::rest() const {
+  return std::string(reinterpret_cast<const char*>(data_), size_);
+}
+
+CivilDate chooseToday(Choices& choices) {
+  const int year = choices.below(100);
+  CivilDate date;
+  date.year = year >= 80 ? 1900 + year : 2000 + year;
+  date.month = 1 + choices.below(12);
+  const bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
+  const int length = date.month == 2 && leap ? 29 : daysInMonth(date.month);
+  date.day = 1 + choices.below(length);
+  return date;
+}
+
+std::vector<std::string> splitParts(const std::string& bytes, std::size_t parts) {
+  std::vector<std::string> out(std::max<std::size_t>(parts, 1));
+  std::size_t part = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (part + 1 < out.size() && i + 1 < bytes.size() && bytes[i] == '\xFF' &&
+        bytes[i + 1] == '\xFF') {
+      ++part;
+      ++i;
+      continue;
+    }
+    out[part].push_back(bytes[i]);
+  }
+  return out;
+}
+
+MemoryFile chosenFile(Choices& choices) {
+  MemoryFile file;
+  const std::uint8_t mode = choices.byte();
+  switch (mode & 3) {
+    case 0:
+      break;  // reads as large as asked
+    case 1:
+      file.readSizes = {choices.byte()};
+      break;
+    case 2:
+      file.readSizes = {choices.byte(), choices.byte(), choices.byte()};
+      break;
+    default:
+      file.readSizes = {1};
+      break;
+  }
+  // One file in eight ends in a read error somewhere in its bytes.
+  if ((mode & 0x70) == 0x70) {
+    file.errorAfter = static_cast<std::uint16_t>(choices.word());
+  }
+  return file;
 }
 
 }  // namespace mibo::fuzz

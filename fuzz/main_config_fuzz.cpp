@@ -1,10 +1,40 @@
-// Fuzzes the main configuration reader with arbitrary file contents.
+// Fuzzes the main configuration reader: any file contents, handed over in reads of any
+// size and perhaps ending in a read error. What is stored must stay within the tables,
+// must not depend on how the bytes were handed over, and a read error must be reported.
+#include <string>
+
 #include "config/config.h"
 #include "fuzz_support.h"
 
+namespace {
+
+using mibo::fuzz::check;
+
+// Reads the file into a fresh harness; the harness is returned for its results.
+std::unique_ptr<mibo::fuzz::Harness> readOnce(const mibo::fuzz::MemoryFile& file, bool whole) {
+  auto h = mibo::fuzz::makeHarness();
+  h->files.files["mibo.cfg"] = file;
+  h->files.wholeReads = whole;
+  check(mibo::readMainConfig(*h->ctx), "a configuration that exists was not found");
+  return h;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto ctx = mibo::fuzz::quietContext();
-  ctx->options.configFileName = mibo::fuzz::writeScratch("mibo.cfg", data, size);
-  mibo::readMainConfig(*ctx);
+  mibo::fuzz::Choices choices(data, size);
+  mibo::fuzz::MemoryFile file = mibo::fuzz::chosenFile(choices);
+  file.bytes = choices.rest();
+
+  const auto pieces = readOnce(file, false);
+  mibo::fuzz::checkConfiguration(pieces->ctx->config);
+  const auto whole = readOnce(file, true);
+  const std::string a = mibo::fuzz::describe(pieces->ctx->config);
+  const std::string b = mibo::fuzz::describe(whole->ctx->config);
+  check(a == b, "reads of other sizes gave another configuration:\n" + a + "--\n" + b);
+
+  const bool reported = pieces->ctx->console.transcript().find("Read Error") != std::string::npos;
+  check(reported == mibo::fuzz::errorReached(file),
+        "a read error was not reported, or one was invented");
   return 0;
 }

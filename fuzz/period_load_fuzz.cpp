@@ -1,55 +1,101 @@
-// Fuzzes a whole period loading: the input is split into a log, a net file and an
-// adjustment file at 0xFF 0xFF markers.
+// Fuzzes whole period loadings over random files: the input holds a main configuration,
+// two logs, a net file and an adjustment file, split at FF FF marks; each file comes in
+// reads of chosen sizes, perhaps ending in a read error. The programs of the
+// configuration read the two logs in turn. The run starts the program's way, then steps
+// through chosen periods back and forth and finally returns to today; at every period
+// the loading must agree with a plain loading that parses every line whole and must
+// keep the corrections' lower bounds. At the end every view draws from the totals.
 #include <string>
 #include <vector>
 
 #include "charges/charges.h"
 #include "config/config.h"
 #include "fuzz_support.h"
-#include "platform/clock.h"
+#include "screen/screen.h"
 
 namespace {
-// A clock fixed on one day, so runs repeat.
-class FixedClock : public mibo::Clock {
- public:
-  mibo::CivilDate today() override { return {1994, 3, 25}; }
-  std::string timeOfDay() override { return "12:00:00"; }
-  void sleepMilliseconds(int) override {}
-};
+
+using mibo::fuzz::check;
+
+constexpr const char* kLogs[2] = {"a.log", "b.log"};
+
+// Draws every view of the shown period that waits for no choice, with the detail and
+// graph of one net. Drawing the graphic plane costs far more than a loading, so it is
+// done once per input.
+void drawEveryView(mibo::Context& ctx, int offset, int net) {
+  mibo::DrawForecastLines(ctx, offset);
+  mibo::DrawNetChargeList(ctx);
+  mibo::ClearLowerWindow(ctx, 0);
+  mibo::DrawProgramChargeList(ctx);
+  mibo::ClearLowerWindow(ctx, 0);
+  mibo::DrawBestTen(ctx);
+  mibo::ClearLowerWindow(ctx, 0);
+  mibo::DrawHelp(ctx);
+  mibo::ClearLowerWindow(ctx, 0);
+  mibo::DrawTelephoneDetail(ctx, offset);
+  mibo::DrawPeriodGraph(ctx, offset);
+  if (net < ctx.config.netCount) {
+    mibo::ClearLowerWindow(ctx, 0);
+    mibo::DrawNetDetail(ctx, net, offset);
+    mibo::DrawNetGraph(ctx, net, offset);
+  }
+}
+
+// Loads the period of the offset and checks it against the plain loading.
+void loadAndCheck(mibo::Context& ctx, int offset) {
+  mibo::computeNetPeriods(ctx, offset);
+  mibo::loadPeriod(ctx);
+  mibo::fuzz::checkClampedTotals(ctx);
+  const mibo::Totals loaded = ctx.totals;
+  mibo::computeNetPeriods(ctx, offset);
+  mibo::fuzz::referenceLoad(ctx);
+  const std::string difference = mibo::fuzz::totalsDifference(loaded, ctx.totals);
+  check(difference.empty(), "the loading and the plain loading differ in " + difference);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::string> parts(3);
-  std::size_t part = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    if (i + 1 < size && data[i] == 0xFF && data[i + 1] == 0xFF && part < 2) {
-      ++part;
-      ++i;
-      continue;
-    }
-    parts[part].push_back(static_cast<char>(data[i]));
+  mibo::fuzz::Choices choices(data, size);
+  auto h = mibo::fuzz::makeHarness();
+  mibo::Context& ctx = *h->ctx;
+  h->clock.date = mibo::fuzz::chooseToday(choices);
+  // Up to four steps: each back one period, or forward while that stays in the past.
+  std::vector<int> steps(static_cast<std::size_t>(choices.below(5)));
+  for (int& step : steps) step = (choices.byte() & 3) == 0 ? 1 : -1;
+  const int drawnNet = choices.below(mibo::kMaxNets);
+  std::vector<mibo::fuzz::MemoryFile> files;
+  for (int i = 0; i < 5; ++i) files.push_back(mibo::fuzz::chosenFile(choices));
+  const std::vector<std::string> parts = mibo::fuzz::splitParts(choices.rest(), 5);
+  for (std::size_t i = 0; i < files.size(); ++i) files[i].bytes = parts[i];
+  h->files.files["mibo.cfg"] = files[0];
+  h->files.files[kLogs[0]] = files[1];
+  h->files.files[kLogs[1]] = files[2];
+  h->files.files["mibo.bil"] = files[3];
+  h->files.files["mibo.dat"] = files[4];
+
+  check(mibo::readMainConfig(ctx), "a configuration that exists was not found");
+  // Whatever paths the configuration names, its programs read the two logs in turn.
+  for (int sw = 0; sw < ctx.config.softwareCount; ++sw) {
+    ctx.config.softwareTable[static_cast<std::size_t>(sw)].logPath = kLogs[sw % 2];
   }
-  const std::string logPath = mibo::fuzz::scratchDir() + "/term.log";
-  const std::string cfg = "#C_DAY\r\n20\r\n@TERM(1,10,19,28,35,0,0,20,/-)\r\n" + logPath +
-                          "\r\n@MONTH(1,14,23,32,40,1,1,8,4)\r\n" + logPath + "\r\n";
-  auto ctx = mibo::fuzz::quietContext();
-  FixedClock clock;
-  ctx->clock = &clock;
-  ctx->options.configFileName = mibo::fuzz::writeScratch(
-      "mibo.cfg", reinterpret_cast<const std::uint8_t*>(cfg.data()), cfg.size());
-  mibo::fuzz::writeScratch("term.log", reinterpret_cast<const std::uint8_t*>(parts[0].data()),
-                           parts[0].size());
-  ctx->options.netFileName = mibo::fuzz::writeScratch(
-      "mibo.bil", reinterpret_cast<const std::uint8_t*>(parts[1].data()), parts[1].size());
-  ctx->options.adjustFileName = mibo::fuzz::writeScratch(
-      "mibo.dat", reinterpret_cast<const std::uint8_t*>(parts[2].data()), parts[2].size());
-  if (!mibo::readMainConfig(*ctx)) return 0;
-  mibo::readNetDefinitions(*ctx);
-  mibo::readToday(*ctx);
-  for (int offset = 0; offset >= -1; --offset) {
-    mibo::computeNetPeriods(*ctx, offset);
-    mibo::loadPeriod(*ctx);
-    mibo::stepShownPeriod(*ctx, -1);
+  mibo::readNetDefinitions(ctx);
+  mibo::fuzz::checkConfiguration(ctx.config);
+  mibo::readToday(ctx);
+  loadAndCheck(ctx, 0);
+
+  int offset = 0;
+  for (const int step : steps) {
+    if (step > 0 && offset == 0) continue;
+    offset += step;
+    mibo::stepShownPeriod(ctx, step);
+    loadAndCheck(ctx, offset);
   }
+  if (offset != 0) {
+    offset = 0;
+    mibo::readToday(ctx);
+    loadAndCheck(ctx, 0);
+  }
+  drawEveryView(ctx, offset, drawnNet);
   return 0;
 }
