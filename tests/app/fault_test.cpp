@@ -180,11 +180,10 @@ TEST(Faults, KilledAtRandomMomentsWhileCorrectingEveryLineIsWholeAndNoneConfirme
     pos = end + 2;
   }
   for (long amount : confirmed) EXPECT_EQ(found.count(amount), 1U) << "lost: " << amount;
-               confirmed.size(), found.size());
-               // A fresh run reads every line the file holds.
-               char total[32];
-               std::snprintf(total, sizeof total, "%6ld 円", 3000 + sum);
-               EXPECT_EQ(headlessTotal(dir.path()), total);
+  // A fresh run reads every line the file holds.
+  char total[32];
+  std::snprintf(total, sizeof total, "%6ld 円", 3000 + sum);
+  EXPECT_EQ(headlessTotal(dir.path()), total);
 }
 
 struct DiskCase {
