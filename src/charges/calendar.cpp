@@ -231,11 +231,7 @@ void computeNetPeriods(Context& ctx, int offset) {
 
 bool isInPeriod(const Context& ctx, int year, int month, int day, int p, int slot) {
   const AggregationPeriod* period = periodAt(ctx, p, slot);
-  if (period == nullptr) return false;
-  if (year == period->startYear && month == period->startMonth && day >= period->startDay) {
-    return true;
-  }
-  return year == period->endYear && month == period->endMonth && day <= period->endDay;
+  return period != nullptr && detail::dateInPeriod(*period, year, month, day);
 }
 
 int dayIndexInPeriod(const Context& ctx, int month, int day, int p, int slot) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "charges/charges_types.h"
 #include "platform/text_file.h"
 
 namespace mibo::detail {
@@ -16,6 +17,15 @@ constexpr int prevYear2(int year) {
 // The year after a two-digit year; year 99 is followed by 00.
 constexpr int nextYear2(int year) {
   return year == 99 ? 0 : year + 1;
+}
+
+// True when a date lies in a period: in its start month from the start day, or in its
+// end month up to the end day.
+inline bool dateInPeriod(const AggregationPeriod& period, int year, int month, int day) {
+  if (year == period.startYear && month == period.startMonth && day >= period.startDay) {
+    return true;
+  }
+  return year == period.endYear && month == period.endMonth && day <= period.endDay;
 }
 
 // The byte at a 0-based column that may be negative or past the line; 0 there.

@@ -60,7 +60,10 @@ void billCallToNets(Context& ctx, const CallRecord& call, int keyLength) {
                                       (static_cast<std::int64_t>(net.changeSec) + net.fix));
     int matched = -1;  // the name test is made once, for the first period that holds the call
     for (int p = 0; p <= 1; ++p) {
-      if (!isInPeriod(ctx, call.year, call.month, call.day, p, n + 1)) continue;
+      if (!detail::dateInPeriod(ctx.calendar.periodTable[static_cast<std::size_t>(p)][ni + 1],
+                                call.year, call.month, call.day)) {
+        continue;
+      }
       if (matched < 0) matched = matchesNet(net, call.destinationName, key) ? 1 : 0;
       if (matched == 0) break;
       const auto pi = static_cast<std::size_t>(p);
