@@ -703,10 +703,21 @@ TEST(HostileInput, ALogThatDisappearsBetweenTwoPeriodChangesCountsNoMore) {
 }
 
 // The command that runs mibo in a tmux pane once the file "go" exists, so the pane's
-// output can be caught from the first byte.
+// output can be caught from the first byte; its exit status goes to the file "status".
 std::string miboInPane(const std::string& arguments) {
-  return "while [ ! -e go ]; do sleep 0.05; done; exec env LANG=C.UTF-8 LC_ALL=C.UTF-8 " +
-         hostile::shellQuoted(MIBO_BINARY) + " --today=1994-02-05 " + arguments;
+  return "while [ ! -e go ]; do sleep 0.05; done; env LANG=C.UTF-8 LC_ALL=C.UTF-8 " +
+         hostile::shellQuoted(MIBO_BINARY) + " --today=1994-02-05 " + arguments +
+         "; echo $? > status";
+}
+
+// Waits for the exit status that miboInPane's command writes.
+std::string exitStatusIn(const fs::path& dir) {
+  std::string status;
+  hostile::waitUntil([&] {
+    status = readBytes(dir / "status");
+    return !status.empty() && status.back() == '\n';
+  });
+  return status;
 }
 
 TEST(HostileTerminal, ControlBytesFromTheFilesNeverReachTheTerminal) {
@@ -740,9 +751,7 @@ TEST(HostileTerminal, ControlBytesFromTheFilesNeverReachTheTerminal) {
   tmux.press("Escape");
   ASSERT_TRUE(tmux.waitFor("中止しました")) << tmux.capture();
   tmux.press("q");
-  ASSERT_TRUE(hostile::waitUntil([&] { return tmux.paneValue("pane_dead") == "1"; }))
-      << tmux.capture();
-  EXPECT_EQ(tmux.paneValue("pane_dead_status"), "0");
+  EXPECT_EQ(exitStatusIn(dir.path()), "0\n") << tmux.capture();
 
   // Nothing of the sequences in the files went out: no title was set, no BEL rang.
   tmux.run("pipe-pane -t t");
@@ -777,9 +786,7 @@ TEST(HostileTerminal, ATerminalOf70By20GetsARequestAndWorksOnceItIs80By25) {
   tmux.press("i");
   EXPECT_TRUE(tmux.waitFor("ダイヤル通話料")) << tmux.capture();
   tmux.press("q");
-  ASSERT_TRUE(hostile::waitUntil([&] { return tmux.paneValue("pane_dead") == "1"; }))
-      << tmux.capture();
-  EXPECT_EQ(tmux.paneValue("pane_dead_status"), "0");
+  EXPECT_EQ(exitStatusIn(dir.path()), "0\n") << tmux.capture();
 }
 
 }  // namespace
