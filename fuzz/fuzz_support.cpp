@@ -222,10 +222,8 @@ void checkConfiguration(const Configuration& config) {
     check(!holdsAny(e.name, std::string_view("(,)\n", 4)), "program name holds ( , ) or LF");
     check(e.keyLength <= 25, "keyLength above 25");
     check(!holdsAny(e.logPath, "\n"), "log path holds a line feed");
-    bool ended = false;
+    // A zero byte of the file may stand among the separators; it matches nothing.
     for (const char c : e.dateSeparators) {
-      if (c == '\0') ended = true;
-      check(!ended || c == '\0', "date separators not zero after the last one");
       check(c != ',' && c != ')' && c != '\n', "date separator , ) or LF");
     }
     if (e.monthNameColumn != 0) {

@@ -258,9 +258,12 @@ b.log
 
 
 def main():
-    write("main_config", "typical", seed(MAIN_CONFIG, whole()))
-    write("main_config", "pieces", seed(MAIN_CONFIG, pieces(1, 2, 255)))
-    write("main_config", "chained", seed(CHAINED_CONFIG, failing_after(70)))
+    # Read choices, then the place: 0 the bare name, 1-11 behind search entry 0-10.
+    write("main_config", "typical", seed(MAIN_CONFIG, whole() + [0]))
+    path = b"/usr/bin::/opt/mibo/:rel/dir:/a:/b:/c:/d:/e:/f:/g:/h:/i"
+    write("main_config", "searched", seed(MAIN_CONFIG + b"\xff\xff" + path,
+                                          pieces(1, 2, 255) + [4]))
+    write("main_config", "chained", seed(CHAINED_CONFIG, failing_after(70) + [0]))
     write("net_definitions", "typical", seed(NETS, [21] + whole()))
     write("net_definitions", "odd", seed(ODD_NETS, [0] + pieces(4, 0, 9)))
     log_seeds()
