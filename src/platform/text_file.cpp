@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace mibo {
 
@@ -93,6 +94,30 @@ bool DosLineReader::next(LineBuffer& buf) {
   std::size_t length = 0;
   bool lineEnd = false;
   while (length < kMaxRead) {
+    // Ordinary bytes go over in one copy; only CR, LF and Ctrl-Z need a closer look.
+    if (!eof_ && chunkPos_ < chunkLength_) {
+      const char* start = chunk_ + chunkPos_;
+      const std::size_t avail =
+          std::min(static_cast<std::size_t>(chunkLength_ - chunkPos_), kMaxRead - length);
+      std::size_t plain = avail;
+      for (const int special : {int{'\n'}, int{'\r'}, kCtrlZ}) {
+        const void* hit = std::memchr(start, special, plain);
+        if (hit != nullptr) plain = static_cast<std::size_t>(static_cast<const char*>(hit) - start);
+      }
+      std::memcpy(buf.text + length, start, plain);
+      length += plain;
+      chunkPos_ += static_cast<long>(plain);
+      if (length >= kMaxRead) break;
+      // The usual line end, CR LF within the chunk, without the byte-by-byte path.
+      if (plain + 1 <
+              static_cast<std::size_t>(chunkLength_ - (chunkPos_ - static_cast<long>(plain))) &&
+          start[plain] == '\r' && start[plain + 1] == '\n') {
+        chunkPos_ += 2;
+        buf.text[length++] = '\n';
+        lineEnd = true;
+        break;
+      }
+    }
     const int b = takeByte();
     if (b < 0) break;
     buf.text[length++] = static_cast<char>(b);

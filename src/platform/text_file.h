@@ -46,7 +46,7 @@ class DosLineReader {
   int peekByte();
   int takeByte();
   std::unique_ptr<ByteSource> source_;
-  char chunk_[4096];
+  char chunk_[65536];
   long chunkLength_ = 0;
   long chunkPos_ = 0;
   bool eof_ = false;  // end of the bytes, a Ctrl-Z, or a read error
