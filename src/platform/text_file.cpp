@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -38,6 +42,29 @@ class FdSource : public ByteSource {
  private:
   int fd_;
 };
+
+// How many bytes from start on are neither CR, LF nor Ctrl-Z, looking at most at size.
+std::size_t ordinaryBytes(const char* start, std::size_t size) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes a step: logs are read again at every change of period.
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i eof = _mm_set1_epi8(static_cast<char>(kCtrlZ));
+  for (; i + 16 <= size; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + i));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                                     _mm_cmpeq_epi8(v, eof));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  for (; i < size; ++i) {
+    const char c = start[i];
+    if (c == '\n' || c == '\r' || c == static_cast<char>(kCtrlZ)) break;
+  }
+  return i;
+}
 
 }  // namespace
 
@@ -99,11 +126,7 @@ bool DosLineReader::next(LineBuffer& buf) {
       const char* start = chunk_ + chunkPos_;
       const std::size_t avail =
           std::min(static_cast<std::size_t>(chunkLength_ - chunkPos_), kMaxRead - length);
-      std::size_t plain = avail;
-      for (const int special : {int{'\n'}, int{'\r'}, kCtrlZ}) {
-        const void* hit = std::memchr(start, special, plain);
-        if (hit != nullptr) plain = static_cast<std::size_t>(static_cast<const char*>(hit) - start);
-      }
+      const std::size_t plain = ordinaryBytes(start, avail);
       std::memcpy(buf.text + length, start, plain);
       length += plain;
       chunkPos_ += static_cast<long>(plain);
