@@ -19,6 +19,11 @@ int realMonthLength(int year, int month) {
   return daysInMonth(month);
 }
 
+// Columns a figure takes as printed.
+int figureWidth(long long value) {
+  return static_cast<int>(std::to_string(value).size());
+}
+
 }  // namespace
 
 // The period days and elapsed days every forecast of a period rests on.
@@ -60,7 +65,11 @@ void DrawPeriodValues(Context& ctx) {
   const Totals& totals = ctx.totals;
   const std::int32_t total = totals.periodTelCharge[0];
 
-  PrintFormatted(ctx, 30, 4, s.specialParameter, sjis("%6ld 円").c_str(), static_cast<long>(total));
+  // The figure ends in column 35; a wide one takes the label's blanks before it, and the
+  // field starts at column 27 at least so a shorter figure clears what a wider one left.
+  const int width = std::max(figureWidth(total), 9);
+  PrintFormatted(ctx, 36 - width, 4, s.specialParameter, sjis("%*ld 円").c_str(), width,
+                 static_cast<long>(total));
 
   splitSeconds(ctx, totals.periodSeconds[0]);
   PrintFormatted(ctx, 25, 8, s.wordColor, sjis("%2ld時間%2d分%2d秒").c_str(),
@@ -89,8 +98,10 @@ void DrawForecastLines(Context& ctx, int offset) {
       days.elapsedDays > 0 ? total * days.periodDays / days.elapsedDays : total;
 
   if (offset == 0) {
-    PrintFormatted(ctx, 3, 5, s.wordColor, sjis("今月分予想                 %6lld 円").c_str(),
-                   static_cast<long long>(forecast));
+    // The figure ends in column 35 as on row 4; a wider one takes the blanks before it.
+    const int blanks = std::max(17 - std::max(figureWidth(forecast) - 6, 0), 1);
+    PrintFormatted(ctx, 3, 5, s.wordColor, "%s%*s%6lld%s", sjis("今月分予想").c_str(), blanks, "",
+                   static_cast<long long>(forecast), sjis(" 円").c_str());
   } else {
     BlankRows(ctx, 3, 5, 5, 36);
   }

@@ -462,7 +462,7 @@ std::vector<Case> hostileCases() {
   };
   cases.push_back(Case("charges of 999999 on many lines", hugeCharges, kVisit + " N",
                        // The wide figure stays inside the lower window; the name gives way.
-                       {{30, 4, "39999960 円"},
+                       {{3, 4, "合計" + std::string(21, ' ') + "39999960 円  "},
                         {2, 14, " 1位 BIGNET" + std::string(17, ' ') + " 39999960円"},
                         {41, 14, "  "}}));
   cases.push_back(Case("charges of 999999 on many lines, in the telephone detail", hugeCharges,
@@ -473,6 +473,29 @@ std::vector<Case> hostileCases() {
                         {3, 20, "消費税" + std::string(20, ' ') + "2324997 円  "},
                         {3, 21, "合計" + std::string(21, ' ') + "79824919 円  "},
                         {3, 23, "総合計" + std::string(19, ' ') + "39999960 円  "}}));
+
+  // More than a hundred million yen: nine digits take the blanks before their field.
+  const auto hundredMillion = [](const fs::path& d) {
+    std::string log;
+    for (int i = 0; i < 101; ++i) {
+      log += call("94/02/03", "10:00:00", "00:01:00", 999999, "BIGNET");
+    }
+    writeBytes(d / "term.log", log);
+    writeBytes(d / "good.log", "");
+  };
+  cases.push_back(Case("more than a hundred million yen in one period", hundredMillion,
+                       kVisit + " S",
+                       // 101 x 999999 = 100999899; x 31 / 16 = 195687304.
+                       {{3, 4, "合計" + std::string(20, ' ') + "100999899 円  "},
+                        {3, 5, "今月分予想" + std::string(14, ' ') + "195687304 円  "},
+                        {3, 16, "TERM     ：100999899円： 1時間41分 0秒"},
+                        {41, 16, "  "},
+                        {3, 17, programRow("GOOD", 0, 0, 0, 0)}}));
+  cases.push_back(Case("more than a hundred million yen, then a period without calls",
+                       hundredMillion, kVisit + " ROLLDOWN",
+                       // The short figure leaves nothing of the wide one.
+                       {{3, 3, "集計期間  :   '93/12/21 ～ '94/ 1/20"},
+                        {3, 4, "合計" + std::string(28, ' ') + "0 円  "}}));
 
   cases.push_back(Case("an adjustment file of 100000 lines",
                        [](const fs::path& d) {
