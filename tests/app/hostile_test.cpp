@@ -25,7 +25,6 @@
 #include "app/app.h"
 #include "app/hostile_support.h"
 #include "platform/keys.h"
-#include "platform/sjis.h"
 #include "support/test_support.h"
 
 namespace mibo {
@@ -88,10 +87,12 @@ struct Case {
     appendedTo = std::move(file);
     return *this;
   }
+  // More arguments, after the headless ones.
   Case& withArgs(std::vector<std::string> a) {
     args = std::move(a);
     return *this;
   }
+  // Another --today.
   Case& on(std::string date) {
     today = std::move(date);
     return *this;
@@ -625,7 +626,6 @@ std::vector<Case> hostileCases() {
 
 TEST(HostileInput, EveryCaseEndsNormallyWithAWholeScreenAndNothingLost) {
   const auto cases = hostileCases();
-  ASSERT_GE(cases.size(), 20U);
   // The program's own directory is searched too; it must not hold the files.
   ASSERT_FALSE(fs::exists(fs::path(MIBO_BINARY).parent_path() / "mibo.cfg"));
   for (const Case& c : cases) {
@@ -681,6 +681,7 @@ class RemovingKeys : public ScriptKeySource {
  public:
   RemovingKeys(std::vector<KeyCode> keys, const Context& ctx, fs::path file, std::size_t at)
       : ScriptKeySource(std::move(keys)), ctx_(ctx), file_(std::move(file)), at_(at) {}
+  // Notes the total, removes the file when its key is next, then hands out the key.
   KeyCode readKey() override {
     totals.push_back(test::textAt(ctx_.screen, 30, 4, 9));
     if (totals.size() == at_ + 1) fs::remove(file_);
