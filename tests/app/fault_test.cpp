@@ -88,7 +88,8 @@ std::string shownTotal(const Tmux& tmux) {
   if (at == std::string::npos) return {};
   const auto yen = line.find("円", at);
   if (yen == std::string::npos) return {};
-  std::string figure = line.substr(at + std::string("合計").size(), yen - at - 6);
+  const std::size_t from = at + std::string("合計").size();
+  std::string figure = line.substr(from, yen - from);
   figure.erase(0, figure.find_first_not_of(' '));
   figure.erase(figure.find_last_not_of(' ') + 1);
   return figure;
