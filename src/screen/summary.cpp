@@ -24,6 +24,16 @@ int figureWidth(long long value) {
   return static_cast<int>(std::to_string(value).size());
 }
 
+// A ratio line at column 3: the ratio ends in column 35 before " ％"; a ratio wider than
+// its field takes the label's blanks, so the line still ends by column 38.
+void PrintRatioLine(Context& ctx, int row, const char* label, const std::string& ratio) {
+  const std::string& text = sjis(label);
+  const int blanks =
+      std::max(35 - 3 + 1 - static_cast<int>(text.size()) - static_cast<int>(ratio.size()), 1);
+  PrintFormatted(ctx, 3, row, ctx.config.settings.wordColor, "%s%*s%s%s", text.c_str(), blanks, "",
+                 ratio.c_str(), sjis(" ％").c_str());
+}
+
 }  // namespace
 
 // The period days and elapsed days every forecast of a period rests on.
@@ -108,17 +118,13 @@ void DrawForecastLines(Context& ctx, int offset) {
 
   const std::int32_t previous = ctx.totals.periodTelCharge[1];
   if (previous != 0) {
-    const std::string ratio = formatRatio(ratioTenths(forecast, previous), 5);
-    PrintFormatted(ctx, 3, 6, s.wordColor, sjis("前月比                    %s ％").c_str(),
-                   ratio.c_str());
+    PrintRatioLine(ctx, 6, "前月比", formatRatio(ratioTenths(forecast, previous), 5));
   } else {
     BlankRows(ctx, 3, 6, 6, 36);
   }
 
   if (s.feeTarget != 0) {
-    const std::string ratio = formatRatio(ratioTenths(forecast, s.feeTarget), 5);
-    PrintFormatted(ctx, 3, 7, s.wordColor, sjis("対目標金額率              %s ％").c_str(),
-                   ratio.c_str());
+    PrintRatioLine(ctx, 7, "対目標金額率", formatRatio(ratioTenths(forecast, s.feeTarget), 5));
   }
 }
 

@@ -168,16 +168,16 @@ TEST_F(ForecastTest, RatiosBeyondFiveDigitsWidenAndNegativesShowOneSign) {
     const char* targetRow;
   };
   const std::vector<Case> cases = {
-      // 7750 x 1000 / 1 = 7750000 tenths: the field widens instead of wrapping.
-      {1, -62000, "前月比                    775000.0 ％", "対目標金額率                -12.5 ％"},
-      {3, -1550000, "前月比                    258333.3 ％",
-       "対目標金額率                 -0.5 ％"},
+      // 7750 x 1000 / 1 = 7750000 tenths: the field widens instead of wrapping, into the
+      // blanks before it, so the line still ends in column 38.
+      {1, -62000, "前月比                   775000.0 ％", "対目標金額率                -12.5 ％"},
+      {3, -1550000, "前月比                   258333.3 ％", "対目標金額率                 -0.5 ％"},
   };
   for (const Case& c : cases) {
     ctx.totals.periodTelCharge[1] = c.previous;
     ctx.config.settings.feeTarget = c.target;
     DrawForecastLines(ctx, 0);
-    EXPECT_EQ(textAt(ctx.screen, 3, 6, test::columnsOf(c.ratioRow)), c.ratioRow);
+    EXPECT_EQ(textAt(ctx.screen, 3, 6, 36), c.ratioRow);
     EXPECT_EQ(textAt(ctx.screen, 3, 7, 36), c.targetRow);
   }
 }
