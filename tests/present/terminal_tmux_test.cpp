@@ -240,3 +240,76 @@ TEST(TerminalInTmux, TextOnItsColumnsAndTheTerminalRestoredOnEveryWayOut) {
 
 }  // namespace
 }  // namespace mibo
+
+namespace mibo {
+namespace {
+
+// The character that starts at a 1-based terminal column of a line; empty when none does.
+std::string charAt(const std::string& line, int column) {
+  int at = 1;
+  for (std::size_t i = 0; i < line.size();) {
+    const auto b = static_cast<unsigned char>(line[i]);
+    const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    const std::string ch = line.substr(i, length);
+    if (at == column) return ch;
+    at += columnsOfText(ch);
+    i += length;
+  }
+  return {};
+}
+
+// True for a braille pattern with at least one dot: the terminal's picture of graphics.
+bool isDottedBraille(const std::string& ch) {
+  // U+2801..U+28FF are E2 A0 81 .. E2 A3 BF in UTF-8.
+  if (ch.size() != 3 || static_cast<unsigned char>(ch[0]) != 0xE2) return false;
+  const auto second = static_cast<unsigned char>(ch[1]);
+  const auto third = static_cast<unsigned char>(ch[2]);
+  return second >= 0xA0 && second <= 0xA3 && !(second == 0xA0 && third == 0x80);
+}
+
+TEST(TerminalInTmux, FrameDividerAndGraphLinesShow) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
+  test::TempDir dir;
+  // Period 26/11/21 to 26/12/20, today its last day: day indices 0-29. One call of 150 yen
+  // on 12/15, index 24, against a scale of 300.
+  dir.write("mibo.cfg",
+            "#C_DAY\r\n20\r\n#GRAPHMAX\r\n300\r\n#GRAPHMX2\r\n600\r\n#GRAPHTYPE\r\n1\r\n"
+            "#WORDCOLOR\r\n7\r\n#SPECIALPARAMETER\r\n6\r\n#TITLECOLOR\r\n14\r\n"
+            "#WINDOWTITLECOLOR\r\n5\r\n#BACKCOLOR\r\n0,0,4\r\n#WINDOWCOLOR\r\n8,8,8\r\n"
+            "#GRAPHCOLOR1\r\n15,15,0\r\n#GRAPHCOLOR2\r\n0,15,15\r\n"
+            "@TERM(1,10,19,28,35,0,0,20,/-)\r\nterm.log\r\n");
+  dir.write("term.log", "26/12/15 10:00:00 00:10:00    150 MYNET\r\n");
+  TmuxSession tmux(dir);
+  ASSERT_TRUE(tmux.waitForText("$")) << tmux.dump();
+  tmux.typeLine(quoted(MIBO_BINARY) + " --today=2026-12-20");
+  ASSERT_TRUE(tmux.waitForText("[H],[?],[HELP]")) << tmux.dump();
+  const auto lines = tmux.screen();
+  ASSERT_GE(lines.size(), 25u) << tmux.dump();
+  const auto cell = [&](int column, int row) { return charAt(lines[row - 1], column); };
+
+  // The frame: 4 pixels at the left edge (left dot column of column 1), 4 at the right
+  // edge (right dot column of column 80), and the 5 pixels between the two columns
+  // (x 318-322: the right dots of column 40 and the left dots of column 41).
+  for (int row = 4; row <= 23; ++row) {
+    if (row == 11) continue;  // the divider meets the frame there
+    EXPECT_EQ(cell(1, row), "⡇") << "row " << row << "\n" << tmux.dump();
+    EXPECT_EQ(cell(40, row), "⢸") << "row " << row << "\n" << tmux.dump();
+    EXPECT_EQ(cell(80, row), "⢸") << "row " << row << "\n" << tmux.dump();
+  }
+  EXPECT_EQ(cell(41, 20), "⡇") << tmux.dump();
+  // The divider, y 167-170 inside row 11: the middle two dot rows of every cell it spans.
+  for (int column = 2; column <= 39; ++column) {
+    EXPECT_EQ(cell(column, 11), "⠶") << "column " << column << "\n" << tmux.dump();
+  }
+  // The period's line rises to the call: index 24 lies at x 330 + 24 x 300 / 29 = 578 and
+  // the height 150 at y 233, inside the cell of column 73, row 15.
+  EXPECT_TRUE(isDottedBraille(cell(73, 15))) << tmux.dump();
+  // Elsewhere both lines lie on the base line, y 383: the bottom dot row of row 24.
+  EXPECT_EQ(cell(60, 24), "⣀") << tmux.dump();
+  // Above the lines the plot area is empty.
+  EXPECT_EQ(cell(60, 15), " ") << tmux.dump();
+  tmux.press("q");
+}
+
+}  // namespace
+}  // namespace mibo
