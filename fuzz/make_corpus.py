@@ -257,7 +257,16 @@ b.log
                                                    adjust]), [96, 2, 0, 0, 1] + files))
 
 
+def text_seeds():
+    long_line = b"x" * 300 + b"\r\n"
+    exact = b"y" * 254 + b"\r\n" + b"z" * 255 + b"\r\nlast"
+    write("text_lines", "lines", seed(b"one\r\ntwo\n\r\nlone\rcr\r\r\n" + long_line + exact, whole()))
+    write("text_lines", "pieces", seed(exact + b"\r", pieces(16, 1, 255)))
+    write("text_lines", "stops", seed(b"a\r\nb\x1a\r\nhidden\r\n", failing_after(9)))
+
+
 def main():
+    text_seeds()
     # Read choices, then the place: 0 the bare name, 1-11 behind search entry 0-10.
     write("main_config", "typical", seed(MAIN_CONFIG, whole() + [0]))
     path = b"/usr/bin::/opt/mibo/:rel/dir:/a:/b:/c:/d:/e:/f:/g:/h:/i"

@@ -11,7 +11,7 @@ if [ ! -f build-fuzz/build.ninja ]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMIBO_FUZZ=ON >/dev/null
 fi
-targets=(main_config net_definitions log_line adjustments period_load)
+targets=(text_lines main_config net_definitions log_line adjustments period_load)
 if (($#)); then targets=("$@"); fi
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
