@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "charges/charges_types.h"
+#include "platform/saturate.h"
 #include "platform/text_file.h"
 
 namespace mibo::detail {
@@ -56,14 +57,7 @@ inline std::int32_t fieldNumber(const LineBuffer& line, int column, int length) 
 
 // Adds to a 32-bit total, holding at the limits when absurd input would overflow it.
 inline void addTo(std::int32_t& total, std::int64_t value) {
-  const std::int64_t sum = static_cast<std::int64_t>(total) + value;
-  if (sum > std::numeric_limits<std::int32_t>::max()) {
-    total = std::numeric_limits<std::int32_t>::max();
-  } else if (sum < std::numeric_limits<std::int32_t>::min()) {
-    total = std::numeric_limits<std::int32_t>::min();
-  } else {
-    total = static_cast<std::int32_t>(sum);
-  }
+  addSaturated(total, value);
 }
 
 }  // namespace mibo::detail

@@ -12,6 +12,7 @@
 
 #include "charges/charges.h"
 #include "platform/keys.h"
+#include "platform/saturate.h"
 #include "platform/sjis.h"
 #include "platform/text_file.h"
 #include "screen/screen.h"
@@ -49,14 +50,7 @@ void PrintWord(Context& ctx, int column, int row, std::string_view utf8) {
 
 // Adds a correction to a total; saturates instead of overflowing on absurd totals.
 void addToTotal(std::int32_t& total, std::int32_t amount) {
-  const std::int64_t sum = static_cast<std::int64_t>(total) + amount;
-  if (sum > std::numeric_limits<std::int32_t>::max()) {
-    total = std::numeric_limits<std::int32_t>::max();
-  } else if (sum < std::numeric_limits<std::int32_t>::min()) {
-    total = std::numeric_limits<std::int32_t>::min();
-  } else {
-    total = static_cast<std::int32_t>(sum);
-  }
+  addSaturated(total, amount);
 }
 
 // True when the correction would leave the total below 0.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/saturate.h"
 #include "platform/sjis.h"
 #include "screen/screen.h"
 
@@ -12,11 +13,6 @@ namespace mibo {
 namespace {
 
 constexpr int kLeftColumnEnd = 40;
-
-// A 64-bit result held in 32 bits, saturating instead of wrapping.
-std::int32_t clamp32(std::int64_t value) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 // A ratio line: label padded to the figure's column, the figure, the percent sign.
 void PrintRatio(Context& ctx, int row, const char* labelAndPadding, std::int32_t tenths) {

@@ -4,21 +4,17 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/saturate.h"
 #include "screen/screen.h"
 
 namespace mibo {
 
 std::int32_t ratioTenths(std::int64_t value, std::int64_t base) {
   if (base == 0) return 0;
-  constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
-  constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
   // Limit the value first so that the product cannot overflow 64 bits.
   constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 1000;
   value = std::clamp(value, -kLimit, kLimit);
-  std::int64_t tenths = value * 1000 / base;
-  if (tenths > kMax) tenths = kMax;
-  if (tenths < kMin) tenths = kMin;
-  return static_cast<std::int32_t>(tenths);
+  return clamp32(value * 1000 / base);
 }
 
 std::string formatRatio(std::int32_t tenths, int integerWidth) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/saturate.h"
 #include "platform/sjis.h"
 #include "screen/screen.h"
 
@@ -27,11 +28,6 @@ constexpr std::array<TeleJawsCourse, 4> kCourses = {{
     {4300, 5000, 8000, 6850, true},
     {6850, 8000, 0, 0, false},
 }};
-
-// A 64-bit result held in 32 bits, saturating instead of wrapping.
-std::int32_t clamp32(std::int64_t value) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 // Price of the plan part j under a course.
 std::int32_t coursePrice(const TeleJawsCourse& course, std::int32_t j) {
