@@ -91,6 +91,51 @@ bool DosLineReader::fill() {
   return true;
 }
 
+bool DosLineReader::nextWholeLine(LineBuffer& buf) {
+  const char* start = chunk_ + chunkPos_;
+  const std::size_t inChunk = static_cast<std::size_t>(chunkLength_ - chunkPos_);
+  const std::size_t avail = std::min(inChunk, kMaxRead);
+  // Scan and copy in one pass; the copy may run ahead of the line end, which is harmless
+  // as the line's own end is written over it.
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i eof = _mm_set1_epi8(static_cast<char>(kCtrlZ));
+  for (; i + 16 <= avail; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(buf.text + i), v);
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                                     _mm_cmpeq_epi8(v, eof));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask != 0) {
+      i += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+      break;
+    }
+  }
+#endif
+  for (; i < avail; ++i) {
+    const char c = start[i];
+    if (c == '\n' || c == '\r' || c == static_cast<char>(kCtrlZ)) break;
+    buf.text[i] = c;
+  }
+  if (i >= avail) return false;
+  std::size_t consumed = 0;
+  if (start[i] == '\n') {
+    consumed = i + 1;
+  } else if (start[i] == '\r' && i + 1 < inChunk && start[i + 1] == '\n') {
+    consumed = i + 2;
+  } else {
+    return false;  // a lone CR or a Ctrl-Z: the careful path decides
+  }
+  // i < avail <= 255, so the line with its line feed fits the buffer.
+  buf.text[i] = '\n';
+  buf.length = i + 1;
+  buf.text[i + 1] = '\0';
+  chunkPos_ += static_cast<long>(consumed);
+  return true;
+}
+
 int DosLineReader::peekByte() {
   if (eof_) return -1;
   if (chunkPos_ >= chunkLength_ && !fill()) return -1;
@@ -115,6 +160,9 @@ int DosLineReader::takeByte() {
 }
 
 bool DosLineReader::next(LineBuffer& buf) {
+  if (!error_ && !eof_ && !midLine_ && chunkPos_ < chunkLength_ && nextWholeLine(buf)) {
+    return true;
+  }
   buf.length = 0;
   buf.text[0] = '\0';
   if (error_) return false;

@@ -42,6 +42,8 @@ class DosLineReader {
   bool readError() const { return error_; }
 
  private:
+  // The usual case in one pass: a whole line ending in LF or CR LF lies in the chunk.
+  bool nextWholeLine(LineBuffer& buf);
   bool fill();
   int peekByte();
   int takeByte();
