@@ -203,8 +203,10 @@ class QuickFields {
     call.year = static_cast<std::int16_t>(two(line, dateColumn_));
     std::int32_t charge = 0;
     for (int i = chargeColumn_; i < chargeColumn_ + 6; ++i) {
+      // Without a branch: blanks and commas among the digits would defeat prediction.
       const unsigned digit = static_cast<unsigned>(t[i]) - '0';
-      if (digit <= 9) charge = charge * 10 + static_cast<std::int32_t>(digit);
+      const bool isDigit = digit <= 9;
+      charge = charge * (isDigit ? 10 : 1) + static_cast<std::int32_t>(isDigit ? digit : 0);
     }
     call.charge = charge;
     return 1;

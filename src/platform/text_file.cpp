@@ -102,9 +102,13 @@ bool DosLineReader::nextWholeLine(LineBuffer& buf) {
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i eof = _mm_set1_epi8(static_cast<char>(kCtrlZ));
+  const __m128i lastControl = _mm_set1_epi8(0x1F);
   for (; i + 16 <= avail; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(buf.text + i), v);
+    // Most blocks hold no control byte at all; only those get the exact test.
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, lastControl), v);
+    if (_mm_movemask_epi8(control) == 0) continue;
     const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
                                      _mm_cmpeq_epi8(v, eof));
     const int mask = _mm_movemask_epi8(hit);
@@ -159,10 +163,7 @@ int DosLineReader::takeByte() {
   return b;
 }
 
-bool DosLineReader::next(LineBuffer& buf) {
-  if (!error_ && !eof_ && !midLine_ && chunkPos_ < chunkLength_ && nextWholeLine(buf)) {
-    return true;
-  }
+bool DosLineReader::nextCareful(LineBuffer& buf) {
   buf.length = 0;
   buf.text[0] = '\0';
   if (error_) return false;

@@ -37,13 +37,20 @@ class DosLineReader {
   explicit DosLineReader(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {}
   // Reads the next line (or the next 255-byte piece) into buf; false at the end of the
   // file or on a read error. A last line without a line end gets one.
-  bool next(LineBuffer& buf);
+  bool next(LineBuffer& buf) {
+    if (!error_ && !eof_ && !midLine_ && chunkPos_ < chunkLength_ && nextWholeLine(buf)) {
+      return true;
+    }
+    return nextCareful(buf);
+  }
   // True when the stream reported a read error (the caller prints "Read Error").
   bool readError() const { return error_; }
 
  private:
   // The usual case in one pass: a whole line ending in LF or CR LF lies in the chunk.
   bool nextWholeLine(LineBuffer& buf);
+  // Every other case, byte by byte: pieces, lone CRs, Ctrl-Z, refills, the end.
+  bool nextCareful(LineBuffer& buf);
   bool fill();
   int peekByte();
   int takeByte();
