@@ -202,12 +202,14 @@ class QuickFields {
     }
     call.year = static_cast<std::int16_t>(two(line, dateColumn_));
     std::int32_t charge = 0;
-    for (int i = chargeColumn_; i < chargeColumn_ + 6; ++i) {
-      // Without a branch: blanks and commas among the digits would defeat prediction.
-      const unsigned digit = static_cast<unsigned>(t[i]) - '0';
-      const bool isDigit = digit <= 9;
-      charge = charge * (isDigit ? 10 : 1) + static_cast<std::int32_t>(isDigit ? digit : 0);
-    }
+    // Six fixed places, unrolled and without a branch: blanks and commas among the digits
+    // would defeat prediction, and every line of every log passes here.
+    const unsigned char* c = t + chargeColumn_;
+    const auto place = [](std::int32_t value, unsigned char ch) {
+      const unsigned digit = static_cast<unsigned>(ch) - '0';
+      return digit <= 9 ? value * 10 + static_cast<std::int32_t>(digit) : value;
+    };
+    charge = place(place(place(place(place(place(charge, c[0]), c[1]), c[2]), c[3]), c[4]), c[5]);
     call.charge = charge;
     return 1;
   }
