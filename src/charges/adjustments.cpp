@@ -9,7 +9,6 @@
 namespace mibo {
 
 using detail::addTo;
-using detail::fieldNumber;
 
 namespace {
 
@@ -71,9 +70,9 @@ void applyNetCorrection(Context& ctx, char kind, int year, int month, std::int32
 
 void applyAdjustmentLine(Context& ctx) {
   const LineBuffer& line = ctx.line;
-  const int year = fieldNumber(line, 0, 2);
-  const int month = fieldNumber(line, 3, 2);
-  const std::int32_t amount = fieldNumber(line, 12, 7);
+  const int year = readNumberAt(line, 0, 2);
+  const int month = readNumberAt(line, 3, 2);
+  const std::int32_t amount = readNumberAt(line, 12, 7);
   const std::string_view text = line.length > 20 ? line.view().substr(20) : std::string_view{};
   const unsigned char k1 = line.at(9);
   const unsigned char k2 = line.at(10);

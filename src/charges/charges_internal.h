@@ -34,27 +34,6 @@ inline unsigned char byteAt(const LineBuffer& line, int column) {
   return column < 0 ? 0 : line.at(static_cast<std::size_t>(column));
 }
 
-// A number written in at most `length` columns: blanks and tabs skipped, an optional
-// sign, then decimal digits; no digits give 0.
-inline std::int32_t fieldNumber(const LineBuffer& line, int column, int length) {
-  int pos = column;
-  const int end = column + length;
-  while (pos < end && (byteAt(line, pos) == ' ' || byteAt(line, pos) == '\t')) ++pos;
-  bool negative = false;
-  if (pos < end && (byteAt(line, pos) == '+' || byteAt(line, pos) == '-')) {
-    negative = byteAt(line, pos) == '-';
-    ++pos;
-  }
-  std::int32_t value = 0;
-  while (pos < end) {
-    const unsigned char c = byteAt(line, pos);
-    if (c < '0' || c > '9') break;
-    value = value * 10 + (c - '0');  // at most 9 digits: no overflow
-    ++pos;
-  }
-  return negative ? -value : value;
-}
-
 // Adds to a 32-bit total, holding at the limits when absurd input would overflow it.
 inline void addTo(std::int32_t& total, std::int64_t value) {
   addSaturated(total, value);

@@ -6,11 +6,11 @@
 
 #include "charges/charges.h"
 #include "charges/charges_internal.h"
+#include "config/config.h"
 
 namespace mibo {
 
 using detail::byteAt;
-using detail::fieldNumber;
 
 namespace {
 
@@ -18,14 +18,21 @@ constexpr int kNameWindow = 35;
 constexpr std::array<const char*, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// A two-character number field; the common case of two digits without a look further.
+// A two-character number field at a column known to lie inside the line; the common case
+// of two digits without a look further.
+std::int32_t twoDigitsInside(const LineBuffer& line, int column) {
+  const unsigned tens = static_cast<unsigned char>(line.text[column]) - '0';
+  const unsigned ones = static_cast<unsigned char>(line.text[column + 1]) - '0';
+  if (tens <= 9 && ones <= 9) return static_cast<std::int32_t>(tens * 10 + ones);
+  return readNumberAt(line, column, 2);
+}
+
+// A two-character number field at any column.
 std::int32_t twoDigits(const LineBuffer& line, int column) {
   if (column >= 0 && static_cast<std::size_t>(column) + 1 < line.length) {
-    const unsigned tens = static_cast<unsigned char>(line.text[column]) - '0';
-    const unsigned ones = static_cast<unsigned char>(line.text[column + 1]) - '0';
-    if (tens <= 9 && ones <= 9) return static_cast<std::int32_t>(tens * 10 + ones);
+    return twoDigitsInside(line, column);
   }
-  return fieldNumber(line, column, 2);
+  return readNumberAt(line, column, 2);
 }
 
 // hh:mm:ss (any one separator between the pairs) at a column, in seconds.
@@ -185,8 +192,8 @@ class QuickFields {
     if (!monthName_) {
       const unsigned char sep = t[dateColumn_ + 2];
       if (sep != t[dateColumn_ + 5] || !separator_[sep]) return 0;
-      call.month = static_cast<std::int16_t>(two(line, dateColumn_ + 3));
-      call.day = static_cast<std::int16_t>(two(line, dateColumn_ + 6));
+      call.month = static_cast<std::int16_t>(twoDigitsInside(line, dateColumn_ + 3));
+      call.day = static_cast<std::int16_t>(twoDigitsInside(line, dateColumn_ + 6));
     } else {
       const std::uint32_t name = static_cast<std::uint32_t>(t[nameColumn_]) << 16 |
                                  static_cast<std::uint32_t>(t[nameColumn_ + 1]) << 8 |
@@ -198,9 +205,9 @@ class QuickFields {
           break;
         }
       }
-      call.day = static_cast<std::int16_t>(two(line, nameColumn_ + 4));
+      call.day = static_cast<std::int16_t>(twoDigitsInside(line, nameColumn_ + 4));
     }
-    call.year = static_cast<std::int16_t>(two(line, dateColumn_));
+    call.year = static_cast<std::int16_t>(twoDigitsInside(line, dateColumn_));
     std::int32_t charge = 0;
     // Six fixed places, unrolled and without a branch: blanks and commas among the digits
     // would defeat prediction, and every line of every log passes here.
@@ -220,13 +227,6 @@ class QuickFields {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(n[0])) << 16 |
            static_cast<std::uint32_t>(static_cast<unsigned char>(n[1])) << 8 |
            static_cast<unsigned char>(n[2]);
-  }
-  // A two-character number inside the line.
-  static std::int32_t two(const LineBuffer& line, int column) {
-    const unsigned tens = static_cast<unsigned char>(line.text[column]) - '0';
-    const unsigned ones = static_cast<unsigned char>(line.text[column + 1]) - '0';
-    if (tens <= 9 && ones <= 9) return static_cast<std::int32_t>(tens * 10 + ones);
-    return fieldNumber(line, column, 2);
   }
 
   int timeColumn_;
