@@ -22,6 +22,10 @@ int ReadKey(Context& ctx, int mode);
 void DrawDivider(Context& ctx, int colour);
 void ClearLowerWindow(Context& ctx, int keepDetail);
 void ClearGraphWindow(Context& ctx);
+// A report line at column 3: the label, blanks, the figure ending in column 35, the unit;
+// a figure wider than its field takes the blanks, so the line still ends by column 38.
+void PrintFigureLine(Context& ctx, int row, int colour, const char* label,
+                     const std::string& figure, const char* unit);
 
 // Title and basic-data window, summary panel.
 void DrawTitleScreen(Context& ctx);

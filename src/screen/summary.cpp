@@ -2,6 +2,7 @@
 // shares, and the forecast and ratio lines, with the day counts every forecast rests on.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -22,16 +23,6 @@ int realMonthLength(int year, int month) {
 // Columns a figure takes as printed.
 int figureWidth(long long value) {
   return static_cast<int>(std::to_string(value).size());
-}
-
-// A ratio line at column 3: the ratio ends in column 35 before " ％"; a ratio wider than
-// its field takes the label's blanks, so the line still ends by column 38.
-void PrintRatioLine(Context& ctx, int row, const char* label, const std::string& ratio) {
-  const std::string& text = sjis(label);
-  const int blanks =
-      std::max(35 - 3 + 1 - static_cast<int>(text.size()) - static_cast<int>(ratio.size()), 1);
-  PrintFormatted(ctx, 3, row, ctx.config.settings.wordColor, "%s%*s%s%s", text.c_str(), blanks, "",
-                 ratio.c_str(), sjis(" ％").c_str());
 }
 
 }  // namespace
@@ -108,23 +99,25 @@ void DrawForecastLines(Context& ctx, int offset) {
       days.elapsedDays > 0 ? total * days.periodDays / days.elapsedDays : total;
 
   if (offset == 0) {
-    // The figure ends in column 35 as on row 4; a wider one takes the blanks before it.
-    const int blanks = std::max(17 - std::max(figureWidth(forecast) - 6, 0), 1);
-    PrintFormatted(ctx, 3, 5, s.wordColor, "%s%*s%6lld%s", sjis("今月分予想").c_str(), blanks, "",
-                   static_cast<long long>(forecast), sjis(" 円").c_str());
+    // The figure ends in column 35 as on row 4.
+    char figure[24];
+    std::snprintf(figure, sizeof figure, "%6lld", static_cast<long long>(forecast));
+    PrintFigureLine(ctx, 5, s.wordColor, "今月分予想", figure, " 円");
   } else {
     BlankRows(ctx, 3, 5, 5, 36);
   }
 
   const std::int32_t previous = ctx.totals.periodTelCharge[1];
   if (previous != 0) {
-    PrintRatioLine(ctx, 6, "前月比", formatRatio(ratioTenths(forecast, previous), 5));
+    PrintFigureLine(ctx, 6, s.wordColor, "前月比", formatRatio(ratioTenths(forecast, previous), 5),
+                    " ％");
   } else {
     BlankRows(ctx, 3, 6, 6, 36);
   }
 
   if (s.feeTarget != 0) {
-    PrintRatioLine(ctx, 7, "対目標金額率", formatRatio(ratioTenths(forecast, s.feeTarget), 5));
+    PrintFigureLine(ctx, 7, s.wordColor, "対目標金額率",
+                    formatRatio(ratioTenths(forecast, s.feeTarget), 5), " ％");
   }
 }
 

@@ -38,18 +38,9 @@ std::int32_t coursePrice(const TeleJawsCourse& course, std::int32_t j) {
   return clamp32(static_cast<std::int64_t>(course.priceAtBound) + j - course.upperBound);
 }
 
-// A line of the report: the label at column 3 and the figure ending in column 35 before
-// " 円"; a figure wider than its field takes the blanks in front of it, so the line still
-// ends by column 38.
-void PrintFigureLine(Context& ctx, int row, int colour, const char* label, std::int64_t value) {
-  constexpr int kLastDigitColumn = 35;
-  const std::string& text = sjis(label);
-  const std::string number = std::to_string(value);
-  const int blanks = std::max(
-      kLastDigitColumn - 3 + 1 - static_cast<int>(text.size()) - static_cast<int>(number.size()),
-      1);
-  PrintFormatted(ctx, 3, row, colour, "%s%*s%s%s", text.c_str(), blanks, "", number.c_str(),
-                 sjis(" 円").c_str());
+// A figure line of the report in yen.
+void PrintYenLine(Context& ctx, int row, int colour, const char* label, std::int64_t value) {
+  PrintFigureLine(ctx, row, colour, label, std::to_string(value), " 円");
 }
 
 }  // namespace
@@ -72,7 +63,7 @@ void DrawTelephoneDetail(Context& ctx, int offset) {
   const std::int32_t planForecast = clamp32(planPart * periodDays / elapsedDays);
   const std::int32_t perDay = clamp32(total / elapsedDays);
 
-  PrintFigureLine(ctx, 13, word, "テレジョーズ", planPart);
+  PrintYenLine(ctx, 13, word, "テレジョーズ", planPart);
 
   // The stored digit less one; 0-3 are the courses, anything else means none.
   const int courseIndex = settings.teleJawsType;
@@ -91,22 +82,22 @@ void DrawTelephoneDetail(Context& ctx, int offset) {
     dial = clamp32(static_cast<std::int64_t>(forecast) + price - planForecast);
   }
 
-  PrintFigureLine(ctx, 11, word, "１日当たり平均", perDay);
-  PrintFigureLine(ctx, 17, word, "基本料金", settings.telBase);
-  PrintFigureLine(ctx, 18, word, "ダイヤル通話料", dial);
+  PrintYenLine(ctx, 11, word, "１日当たり平均", perDay);
+  PrintYenLine(ctx, 17, word, "基本料金", settings.telBase);
+  PrintYenLine(ctx, 18, word, "ダイヤル通話料", dial);
   const std::int32_t subtotal = clamp32(static_cast<std::int64_t>(dial) + settings.telBase);
-  PrintFigureLine(ctx, 19, special, "小計", subtotal);
+  PrintYenLine(ctx, 19, special, "小計", subtotal);
   const std::int32_t tax = clamp32(static_cast<std::int64_t>(subtotal) * 3 / 100);
-  PrintFigureLine(ctx, 20, word, "消費税", tax);
-  PrintFigureLine(ctx, 21, special, "合計", clamp32(static_cast<std::int64_t>(subtotal) + tax));
+  PrintYenLine(ctx, 20, word, "消費税", tax);
+  PrintYenLine(ctx, 21, special, "合計", clamp32(static_cast<std::int64_t>(subtotal) + tax));
 
   if (offset == 0) {
-    PrintFigureLine(ctx, 14, word, "テレジョーズ予想", planForecast);
+    PrintYenLine(ctx, 14, word, "テレジョーズ予想", planForecast);
     if (hasCourse) PrintFormatted(ctx, 25, 15, word, "%s", sjis("予想").c_str());
     PrintFormatted(ctx, 17, 18, word, "%s", sjis("予想").c_str());
   }
 
-  PrintFigureLine(ctx, 23, word, "総合計", ctx.totals.logGrandTotal);
+  PrintYenLine(ctx, 23, word, "総合計", ctx.totals.logGrandTotal);
 }
 
 }  // namespace mibo

@@ -76,6 +76,18 @@ void ClearLowerWindow(Context& ctx, int keepDetail) {
 }
 
 // Empties the plot area and the graph texts; the frame stays.
+void PrintFigureLine(Context& ctx, int row, int colour, const char* label,
+                     const std::string& figure, const char* unit) {
+  constexpr int kFirstColumn = 3;
+  constexpr int kLastFigureColumn = 35;
+  const std::string& text = sjis(label);
+  const int blanks = std::max(kLastFigureColumn - kFirstColumn + 1 - static_cast<int>(text.size()) -
+                                  static_cast<int>(figure.size()),
+                              1);
+  PrintFormatted(ctx, kFirstColumn, row, colour, "%s%*s%s%s", text.c_str(), blanks, "",
+                 figure.c_str(), sjis(unit).c_str());
+}
+
 void ClearGraphWindow(Context& ctx) {
   ctx.kit.SetDrawColour(0);
   ctx.kit.FillBox(3, 330, 16, 635, 383);
