@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/test_support.h"
+
 namespace mibo::hostile {
 
 using namespace std::chrono_literals;
@@ -242,46 +244,10 @@ inline std::map<std::string, std::string> snapshotFiles(const std::filesystem::p
   return files;
 }
 
-// Output of a shell command.
-inline std::string shellOutput(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  ::pclose(pipe);
-  return output;
-}
-
-// Single-quotes a word for the shell.
-inline std::string shellQuoted(const std::string& word) {
-  std::string out = "'";
-  for (char c : word) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
-
-// True when tmux can be run here.
-inline bool haveTmux() {
-  return std::system("command -v tmux >/dev/null 2>&1") == 0;
-}
-
-// Polls a condition until it holds or the time is up.
-inline bool waitUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds timeout = 15s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return condition();
-}
+using test::haveTmux;
+using test::shellOutput;
+using test::shellQuoted;
+using test::waitUntil;
 
 // A private tmux server (its own socket and configuration) with one session "t".
 class Tmux {

@@ -31,30 +31,8 @@ constexpr const char* kConfig =
     "#WINDOWTITLECOLOR\r\n5\r\n#BACKCOLOR\r\n0,0,4\r\n#WINDOWCOLOR\r\n8,8,8\r\n"
     "#GRAPHCOLOR1\r\n15,15,0\r\n#GRAPHCOLOR2\r\n0,15,15\r\n";
 
-// Output of a shell command.
-std::string runCommand(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  ::pclose(pipe);
-  return output;
-}
-
-// Single-quotes a word for the shell.
-std::string quoted(const std::string& word) {
-  std::string out = "'";
-  for (char c : word) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
+using test::shellQuoted;
+using test::waitUntil;
 
 // Columns a terminal gives a UTF-8 text: two for East Asian wide characters, else one.
 int columnsOfText(const std::string& utf8) {
@@ -90,7 +68,8 @@ class TmuxSession {
       : socket_("mibo-terminal-test-" + std::to_string(::getpid())),
         config_(dir.write("tmux.conf", "set -g status off\nset -g history-limit 0\n")) {
     const std::string shell = "env PS1='$ ' LANG=C.UTF-8 LC_ALL=C.UTF-8 sh";
-    tmux("new-session -d -s t -x 80 -y 25 -c " + quoted(dir.path().string()) + " " + quoted(shell));
+    tmux("new-session -d -s t -x 80 -y 25 -c " + shellQuoted(dir.path().string()) + " " +
+         shellQuoted(shell));
     socketPath_ = tmux("display-message -p -t t '#{socket_path}'");
     while (!socketPath_.empty() && socketPath_.back() == '\n') socketPath_.pop_back();
   }
@@ -107,12 +86,12 @@ class TmuxSession {
 
   // Runs a tmux command against this server.
   std::string tmux(const std::string& arguments) const {
-    return runCommand("tmux -u -L " + socket_ + " -f " + quoted(config_) + " " + arguments +
-                      " 2>&1");
+    return test::shellOutput("tmux -u -L " + socket_ + " -f " + shellQuoted(config_) + " " +
+                             arguments + " 2>&1");
   }
   // Types text literally, then presses RETURN.
   void typeLine(const std::string& text) const {
-    tmux("send-keys -t t -l " + quoted(text));
+    tmux("send-keys -t t -l " + shellQuoted(text));
     tmux("send-keys -t t Enter");
   }
   // Presses keys by tmux's names (q, Escape, C-c, ...).
@@ -140,16 +119,6 @@ class TmuxSession {
         },
         timeout);
   }
-  // Polls a condition until it holds or the time is up.
-  static bool waitUntil(const std::function<bool()>& condition,
-                        std::chrono::milliseconds timeout = 15s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (condition()) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return condition();
-  }
   // Everything shown, for failure messages.
   std::string dump() const { return tmux("capture-pane -p -t t"); }
 
@@ -169,16 +138,16 @@ std::string readFile(const std::filesystem::path& path) {
 
 // Waits for a file the shell writes after mibo has ended, then returns it.
 std::string waitForFile(const std::filesystem::path& path) {
-  TmuxSession::waitUntil([&] { return !readFile(path).empty(); });
+  waitUntil([&] { return !readFile(path).empty(); });
   return readFile(path);
 }
 
 TEST(TerminalInTmux, TextOnItsColumnsAndTheTerminalRestoredOnEveryWayOut) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
+  if (!test::haveTmux()) GTEST_SKIP() << "tmux is missing";
   test::TempDir dir;
   dir.write("mibo.cfg", kConfig);
   TmuxSession tmux(dir);
-  const std::string mibo = quoted(MIBO_BINARY) + " --today=2024-05-10";
+  const std::string mibo = shellQuoted(MIBO_BINARY) + " --today=2024-05-10";
   ASSERT_TRUE(tmux.waitForText("$")) << tmux.dump();
 
   // A normal run, ended with Q.
@@ -204,7 +173,7 @@ TEST(TerminalInTmux, TextOnItsColumnsAndTheTerminalRestoredOnEveryWayOut) {
   tmux.tmux("resize-window -t t -x 60 -y 20");
   EXPECT_TRUE(tmux.waitForText("80x25")) << tmux.dump();
   tmux.tmux("resize-window -t t -x 80 -y 25");
-  EXPECT_TRUE(tmux.waitUntil([&] {
+  EXPECT_TRUE(waitUntil([&] {
     return columnOf(tmux.row(13), "],[-],[BS]") == 18 &&
            columnOf(tmux.row(1), " MIBO! Ver.1.02c ") == 6;
   })) << tmux.dump();
@@ -268,7 +237,7 @@ bool isDottedBraille(const std::string& ch) {
 }
 
 TEST(TerminalInTmux, FrameDividerAndGraphLinesShow) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
+  if (!test::haveTmux()) GTEST_SKIP() << "tmux is missing";
   test::TempDir dir;
   // Period 26/11/21 to 26/12/20, today its last day: day indices 0-29. One call of 150 yen
   // on 12/15, index 24, against a scale of 300.
@@ -281,7 +250,7 @@ TEST(TerminalInTmux, FrameDividerAndGraphLinesShow) {
   dir.write("term.log", "26/12/15 10:00:00 00:10:00    150 MYNET\r\n");
   TmuxSession tmux(dir);
   ASSERT_TRUE(tmux.waitForText("$")) << tmux.dump();
-  tmux.typeLine(quoted(MIBO_BINARY) + " --today=2026-12-20");
+  tmux.typeLine(shellQuoted(MIBO_BINARY) + " --today=2026-12-20");
   ASSERT_TRUE(tmux.waitForText("[H],[?],[HELP]")) << tmux.dump();
   const auto lines = tmux.screen();
   ASSERT_GE(lines.size(), 25u) << tmux.dump();

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "platform/sjis.h"
 
@@ -82,8 +84,48 @@ std::string textAt(const Screen& screen, int column, int row, int width) {
   return sjisToUtf8(bytes);
 }
 
-std::string rowText(const Screen& screen, int row) { return textAt(screen, 1, row, kTextColumns); }
+std::string rowText(const Screen& screen, int row) {
+  return textAt(screen, 1, row, kTextColumns);
+}
 
-int columnsOf(std::string_view utf8) { return static_cast<int>(sjis(utf8).size()); }
+int columnsOf(std::string_view utf8) {
+  return static_cast<int>(sjis(utf8).size());
+}
+
+std::string shellOutput(const std::string& command) {
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  ::pclose(pipe);
+  return output;
+}
+
+std::string shellQuoted(const std::string& word) {
+  std::string out = "'";
+  for (char c : word) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+bool haveTmux() {
+  return std::system("command -v tmux >/dev/null 2>&1") == 0;
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return condition();
+}
 
 }  // namespace mibo::test

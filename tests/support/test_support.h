@@ -1,7 +1,9 @@
 // Helpers shared by the tests: temporary directories, files in Shift-JIS, fixed clocks.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -58,5 +60,15 @@ std::string textAt(const Screen& screen, int column, int row, int width);
 std::string rowText(const Screen& screen, int row);
 // Shift-JIS byte count of a UTF-8 text (its width in columns).
 int columnsOf(std::string_view utf8);
+
+// Output of a shell command.
+std::string shellOutput(const std::string& command);
+// Single-quotes a word for the shell.
+std::string shellQuoted(const std::string& word);
+// True when tmux can be run here.
+bool haveTmux();
+// Polls a condition until it holds or the time is up.
+bool waitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
 }  // namespace mibo::test
