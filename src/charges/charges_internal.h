@@ -34,6 +34,19 @@ inline unsigned char byteAt(const LineBuffer& line, int column) {
   return column < 0 ? 0 : line.at(static_cast<std::size_t>(column));
 }
 
+// The number in a two-character field whose both bytes lie in the line, as readNumberAt
+// reads it: blanks first, then a sign, then digits.
+inline std::int32_t twoCharNumber(const unsigned char* field) {
+  const unsigned x = field[0];
+  const unsigned y = field[1];
+  const unsigned tens = x - '0';
+  const unsigned ones = y - '0';
+  if (tens <= 9) return static_cast<std::int32_t>(ones <= 9 ? tens * 10 + ones : tens);
+  if (ones > 9) return 0;
+  if (x == ' ' || x == '\t' || x == '+') return static_cast<std::int32_t>(ones);
+  return x == '-' ? -static_cast<std::int32_t>(ones) : 0;
+}
+
 // Adds to a 32-bit total, holding at the limits when absurd input would overflow it.
 inline void addTo(std::int32_t& total, std::int64_t value) {
   addSaturated(total, value);

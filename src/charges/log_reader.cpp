@@ -18,13 +18,9 @@ constexpr int kNameWindow = 35;
 constexpr std::array<const char*, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// A two-character number field at a column known to lie inside the line; the common case
-// of two digits without a look further.
+// A two-character number field at a column known to lie inside the line.
 std::int32_t twoDigitsInside(const LineBuffer& line, int column) {
-  const unsigned tens = static_cast<unsigned char>(line.text[column]) - '0';
-  const unsigned ones = static_cast<unsigned char>(line.text[column + 1]) - '0';
-  if (tens <= 9 && ones <= 9) return static_cast<std::int32_t>(tens * 10 + ones);
-  return readNumberAt(line, column, 2);
+  return detail::twoCharNumber(reinterpret_cast<const unsigned char*>(line.text) + column);
 }
 
 // A two-character number field at any column.
@@ -184,16 +180,15 @@ class QuickFields {
   }
 
   // 1: read into call (date and charge); 0: the line is rejected; -1: not a line for the
-  // quick reading.
-  int read(const LineBuffer& line, CallRecord& call) const {
-    if (!usable_ || line.length < reach_) return -1;
-    const auto* t = reinterpret_cast<const unsigned char*>(line.text);
+  // quick reading. t holds `length` bytes of the line.
+  int read(const unsigned char* t, std::size_t length, CallRecord& call) const {
+    if (!usable_ || length < reach_) return -1;
     if (t[timeColumn_ + 2] != ':' || t[timeColumn_ + 5] != ':') return 0;
     if (!monthName_) {
       const unsigned char sep = t[dateColumn_ + 2];
       if (sep != t[dateColumn_ + 5] || !separator_[sep]) return 0;
-      call.month = static_cast<std::int16_t>(twoDigitsInside(line, dateColumn_ + 3));
-      call.day = static_cast<std::int16_t>(twoDigitsInside(line, dateColumn_ + 6));
+      call.month = static_cast<std::int16_t>(detail::twoCharNumber(t + dateColumn_ + 3));
+      call.day = static_cast<std::int16_t>(detail::twoCharNumber(t + dateColumn_ + 6));
     } else {
       const std::uint32_t name = static_cast<std::uint32_t>(t[nameColumn_]) << 16 |
                                  static_cast<std::uint32_t>(t[nameColumn_ + 1]) << 8 |
@@ -205,9 +200,9 @@ class QuickFields {
           break;
         }
       }
-      call.day = static_cast<std::int16_t>(twoDigitsInside(line, nameColumn_ + 4));
+      call.day = static_cast<std::int16_t>(detail::twoCharNumber(t + nameColumn_ + 4));
     }
-    call.year = static_cast<std::int16_t>(twoDigitsInside(line, dateColumn_));
+    call.year = static_cast<std::int16_t>(detail::twoCharNumber(t + dateColumn_));
     std::int32_t charge = 0;
     // Six fixed places, unrolled and without a branch: blanks and commas among the digits
     // would defeat prediction, and every line of every log passes here.
@@ -296,10 +291,18 @@ void readProgramLog(Context& ctx) {
   const QuickFields quickFields(entry);
   CallRecord call;
   const bool endTimes = entry.timeIsEnd == 1;
-  while (reader->next(ctx.line)) {
-    const int quick = quickFields.read(ctx.line, call);
+  std::string_view content;
+  for (LineHeld held; (held = reader->nextLine(content, ctx.line)) != LineHeld::None;) {
+    // Most lines are read where the reader holds them; only a line that needs more than
+    // the quick fields is copied into the line buffer.
+    bool copied = held == LineHeld::InBuffer;
+    const auto* text = copied ? reinterpret_cast<const unsigned char*>(ctx.line.text)
+                              : reinterpret_cast<const unsigned char*>(content.data());
+    int quick = quickFields.read(text, copied ? ctx.line.length : content.size(), call);
     if (quick == 0) continue;
     if (quick < 0) {
+      if (!copied) ctx.line.setLine(content);
+      copied = true;
       if (!parseLogDate(ctx.line, entry, call)) continue;
       call.charge = parseCharge(ctx.line, entry);
     }
@@ -309,6 +312,7 @@ void readProgramLog(Context& ctx) {
       detail::addTo(ctx.totals.logGrandTotal, call.charge);
       continue;
     }
+    if (!copied) ctx.line.setLine(content);
     parseLogTimes(ctx.line, entry, call);
     if (!filter.mayCount(call.year, call.month)) {
       detail::addTo(ctx.totals.logGrandTotal, call.charge);

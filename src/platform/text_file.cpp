@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/line_stops.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -76,7 +78,7 @@ void LineBuffer::assign(std::string_view bytes) {
 
 bool DosLineReader::fill() {
   if (eof_) return false;
-  const long n = source_ ? source_->read(chunk_, sizeof chunk_) : 0;
+  const long n = source_ ? source_->read(chunk_, kChunk) : 0;
   if (n < 0) {
     error_ = true;
     eof_ = true;
@@ -86,58 +88,56 @@ bool DosLineReader::fill() {
     eof_ = true;
     return false;
   }
-  chunkLength_ = std::min(n, static_cast<long>(sizeof chunk_));
+  chunkLength_ = std::min(n, static_cast<long>(kChunk));
   chunkPos_ = 0;
+  markChunk();
   return true;
 }
 
-bool DosLineReader::nextWholeLine(LineBuffer& buf) {
-  const char* start = chunk_ + chunkPos_;
-  const std::size_t inChunk = static_cast<std::size_t>(chunkLength_ - chunkPos_);
-  const std::size_t avail = std::min(inChunk, kMaxRead);
-  // Scan and copy in one pass; the copy may run ahead of the line end, which is harmless
-  // as the line's own end is written over it.
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i eof = _mm_set1_epi8(static_cast<char>(kCtrlZ));
-  const __m128i lastControl = _mm_set1_epi8(0x1F);
-  for (; i + 16 <= avail; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(buf.text + i), v);
-    // Most blocks hold no control byte at all; only those get the exact test.
-    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, lastControl), v);
-    if (_mm_movemask_epi8(control) == 0) continue;
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
-                                     _mm_cmpeq_epi8(v, eof));
-    const int mask = _mm_movemask_epi8(hit);
-    if (mask != 0) {
-      i += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-      break;
+void DosLineReader::markChunk() {
+  const auto length = static_cast<std::size_t>(chunkLength_);
+  words_ = (length + 63) / 64;
+  chunk_[length] = '\0';
+  markLineStops(chunk_, words_, stops_, fastestStopScan());
+  // Bytes past the end of a short read are left over from before: they stop nothing.
+  if (const std::size_t tail = length % 64; tail != 0) {
+    stops_[words_ - 1] &= (std::uint64_t{1} << tail) - 1;
+  }
+}
+
+void DosLineReader::queueWholeLines() {
+  // Locals throughout: stores through the char buffer would otherwise force every member
+  // back to memory on each line.
+  const char* chunk = chunk_;
+  const std::uint64_t* stops = stops_;
+  const std::size_t words = words_;
+  LineSpan* queue = queue_;
+  std::size_t count = 0;
+  auto pos = static_cast<std::size_t>(chunkPos_);
+  std::size_t word = pos / 64;
+  std::uint64_t bits = stops[word] & (~std::uint64_t{0} << (pos % 64));
+  while (count < kQueue) {
+    if (bits == 0) {
+      // The chunk ends, or the line is too long to be whole.
+      do {
+        if (++word >= words || word * 64 > pos + kMaxPiece) goto done;
+        bits = stops[word];
+      } while (bits == 0);
+    }
+    {
+      const std::size_t stop = word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+      bits &= bits - 1;
+      if (chunk[stop] != '\n') break;
+      const std::size_t end = stop > pos && chunk[stop - 1] == '\r' ? stop - 1 : stop;
+      if (end - pos >= kMaxPiece) break;
+      queue[count++] = {static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(end - pos)};
+      pos = stop + 1;
     }
   }
-#endif
-  for (; i < avail; ++i) {
-    const char c = start[i];
-    if (c == '\n' || c == '\r' || c == static_cast<char>(kCtrlZ)) break;
-    buf.text[i] = c;
-  }
-  if (i >= avail) return false;
-  std::size_t consumed = 0;
-  if (start[i] == '\n') {
-    consumed = i + 1;
-  } else if (start[i] == '\r' && i + 1 < inChunk && start[i + 1] == '\n') {
-    consumed = i + 2;
-  } else {
-    return false;  // a lone CR or a Ctrl-Z: the careful path decides
-  }
-  // i < avail <= 255, so the line with its line feed fits the buffer.
-  buf.text[i] = '\n';
-  buf.length = i + 1;
-  buf.text[i + 1] = '\0';
-  chunkPos_ += static_cast<long>(consumed);
-  return true;
+done:
+  queued_ = count;
+  taken_ = 0;
+  chunkPos_ = static_cast<long>(pos);
 }
 
 int DosLineReader::peekByte() {
@@ -164,6 +164,12 @@ int DosLineReader::takeByte() {
 }
 
 bool DosLineReader::nextCareful(LineBuffer& buf) {
+  const bool got = carefulPiece(buf);
+  plain_ = !error_ && !eof_ && !midLine_;
+  return got;
+}
+
+bool DosLineReader::carefulPiece(LineBuffer& buf) {
   buf.length = 0;
   buf.text[0] = '\0';
   if (error_) return false;

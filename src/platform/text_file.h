@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +23,13 @@ struct LineBuffer {
     return column < length && column < kCapacity ? static_cast<unsigned char>(text[column]) : 0;
   }
   void assign(std::string_view bytes);
+  // Holds a whole line: its content (at most 254 bytes) and the line feed.
+  void setLine(std::string_view content) {
+    std::memcpy(text, content.data(), content.size());
+    text[content.size()] = '\n';
+    text[content.size() + 1] = '\0';
+    length = content.size() + 1;
+  }
   std::string_view view() const { return {text, length}; }
 };
 
@@ -32,35 +41,74 @@ class ByteSource {
   virtual long read(char* buffer, std::size_t size) = 0;
 };
 
+// Where nextLine left the line it read.
+enum class LineHeld { None, InReader, InBuffer };
+
 class DosLineReader {
  public:
   explicit DosLineReader(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {}
   // Reads the next line (or the next 255-byte piece) into buf; false at the end of the
   // file or on a read error. A last line without a line end gets one.
   bool next(LineBuffer& buf) {
-    if (!error_ && !eof_ && !midLine_ && chunkPos_ < chunkLength_ && nextWholeLine(buf)) {
-      return true;
+    std::string_view content;
+    const LineHeld held = nextLine(content, buf);
+    if (held == LineHeld::InReader) buf.setLine(content);
+    return held != LineHeld::None;
+  }
+  // The same reading without a copy for the usual line: InReader when a whole line that
+  // ends in LF or CR LF lies in the reader's own buffer, with `content` its bytes before
+  // the line end (at most 254), valid until the next read; InBuffer when buf holds what
+  // next() would give; None at the end.
+  LineHeld nextLine(std::string_view& content, LineBuffer& buf) {
+    if (taken_ == queued_ && plain_ && chunkPos_ < chunkLength_) queueWholeLines();
+    if (taken_ < queued_) {
+      const LineSpan& line = queue_[taken_++];
+      content = std::string_view(chunk_ + line.begin, line.length);
+      return LineHeld::InReader;
     }
-    return nextCareful(buf);
+    return nextCareful(buf) ? LineHeld::InBuffer : LineHeld::None;
   }
   // True when the stream reported a read error (the caller prints "Read Error").
   bool readError() const { return error_; }
 
  private:
-  // The usual case in one pass: a whole line ending in LF or CR LF lies in the chunk.
-  bool nextWholeLine(LineBuffer& buf);
+  static constexpr std::size_t kChunk = 65536;
+  static constexpr std::size_t kWords = kChunk / 64;
+  static constexpr std::size_t kMaxPiece = LineBuffer::kCapacity - 1;
+  static constexpr std::size_t kQueue = 512;
+
+  // A whole line in the chunk: where its content begins and how long it is.
+  struct LineSpan {
+    std::uint32_t begin;
+    std::uint32_t length;
+  };
+  // Queues the whole lines from the read position on, up to the first place that needs
+  // the careful path: each ends in LF or CR LF, holds no other CR and no Ctrl-Z, and has
+  // at most 254 bytes. Walks the stop marks only, never byte by byte.
+  void queueWholeLines();
   // Every other case, byte by byte: pieces, lone CRs, Ctrl-Z, refills, the end.
   bool nextCareful(LineBuffer& buf);
+  bool carefulPiece(LineBuffer& buf);
   bool fill();
+  // Marks the chunk's stops, 64 bytes to a word: every LF, every CR not followed by an
+  // LF, every Ctrl-Z.
+  void markChunk();
   int peekByte();
   int takeByte();
   std::unique_ptr<ByteSource> source_;
-  char chunk_[65536];
+  // One byte more than a read fills, so a CR at the end looks at a zero.
+  alignas(64) char chunk_[kChunk + 64] = {};
+  std::uint64_t stops_[kWords] = {};
+  std::size_t words_ = 0;
+  LineSpan queue_[kQueue] = {};
+  std::size_t queued_ = 0;
+  std::size_t taken_ = 0;
   long chunkLength_ = 0;
   long chunkPos_ = 0;
   bool eof_ = false;  // end of the bytes, a Ctrl-Z, or a read error
   bool error_ = false;
   bool midLine_ = false;  // the last piece handed over ended without a line feed
+  bool plain_ = true;     // none of the three above
 };
 
 // Opens a file for reading as MS-DOS did: nullptr when it cannot be opened or is a

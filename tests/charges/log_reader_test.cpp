@@ -5,7 +5,9 @@
 #include <cstring>
 #include <random>
 
+#include "charges/charges_internal.h"
 #include "charges_test_support.h"
+#include "config/config.h"
 
 namespace mibo::test {
 namespace {
@@ -339,7 +341,8 @@ TEST(ReadProgramLog, TheCheapPathGivesTheTotalsOfTheFullOne) {
       if (rng() % 8 == 0) line[2] = line[5] = damage[rng() % (sizeof damage - 1)];
       if (rng() % 8 == 0) line[rng() % line.size()] = damage[rng() % (sizeof damage - 1)];
       if (rng() % 8 == 0) line.resize(rng() % line.size());
-      log += line + "\n";
+      // Either line end; the reader hands both over alike.
+      log += line + (rng() % 2 == 0 ? "\r\n" : "\n");
     }
     f.dir.write("term.log", log);
     readProgramLog(ctx);
@@ -351,7 +354,9 @@ TEST(ReadProgramLog, TheCheapPathGivesTheTotalsOfTheFullOne) {
     std::size_t start = 0;
     while (start < log.size()) {
       const std::size_t end = log.find('\n', start) + 1;
-      full->line.assign(std::string_view(log).substr(start, end - start));
+      std::string text = log.substr(start, end - start);
+      if (text.size() >= 2 && text[text.size() - 2] == '\r') text.erase(text.size() - 2, 1);
+      full->line.assign(text);
       CallRecord r;
       if (parseLogLine(*full, r)) accumulateCall(*full, r);
       start = end;
@@ -361,6 +366,20 @@ TEST(ReadProgramLog, TheCheapPathGivesTheTotalsOfTheFullOne) {
     EXPECT_GT(full->totals.netFee[0][0], 0);
     EXPECT_GT(full->totals.netFee[1][2], 0);
     EXPECT_TRUE(ctx.totals == full->totals);
+  }
+}
+
+// The quick two-character number reader gives readNumberAt's value for every pair of bytes.
+TEST(TwoCharNumber, AgreesWithTheColumnNumberReader) {
+  LineBuffer line;
+  for (int x = 0; x < 256; ++x) {
+    for (int y = 0; y < 256; ++y) {
+      const char bytes[] = {static_cast<char>(x), static_cast<char>(y), '\n'};
+      line.assign(std::string_view(bytes, 3));
+      ASSERT_EQ(detail::twoCharNumber(reinterpret_cast<const unsigned char*>(line.text)),
+                readNumberAt(line, 0, 2))
+          << x << " " << y;
+    }
   }
 }
 

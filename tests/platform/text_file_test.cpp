@@ -11,9 +11,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/line_stops.h"
 #include "support/test_support.h"
 
 namespace mibo {
@@ -301,6 +303,42 @@ TEST(AppendDosLine, AFileSizeLimitIsAFailureNotTheEndOfTheProcess) {
   ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(AppendResult::WriteFailed));
   EXPECT_EQ(dir.read("mibo.dat"), "A\r\n");
+}
+
+}  // namespace
+}  // namespace mibo
+
+namespace mibo {
+namespace {
+
+// Every way of marking stops gives the marks of the plain byte test, on bytes dense with
+// line ends, lone CRs and Ctrl-Zs, and across the word and chunk edges.
+TEST(LineStops, EveryScanMarksWhatTheBytesSay) {
+  constexpr std::size_t kWords = 64;
+  alignas(64) char chunk[kWords * 64 + 64] = {};
+  std::mt19937 engine(5);
+  const char alphabet[] = {'\n', '\r', 0x1A, 'a', ' ', '\x81', '\0', '\t'};
+  for (int round = 0; round < 50; ++round) {
+    for (char& c : chunk) c = alphabet[engine() % sizeof alphabet];
+    std::uint64_t want[kWords];
+    for (std::size_t w = 0; w < kWords; ++w) {
+      want[w] = 0;
+      for (std::size_t k = 0; k < 64; ++k) {
+        const std::size_t i = w * 64 + k;
+        const bool stop =
+            chunk[i] == '\n' || chunk[i] == 0x1A || (chunk[i] == '\r' && chunk[i + 1] != '\n');
+        if (stop) want[w] |= std::uint64_t{1} << k;
+      }
+    }
+    for (StopScan how : {StopScan::Bytes, StopScan::Sse2, StopScan::Avx2}) {
+      if (!canScan(how)) continue;
+      std::uint64_t got[kWords] = {};
+      markLineStops(chunk, kWords, got, how);
+      for (std::size_t w = 0; w < kWords; ++w) {
+        ASSERT_EQ(got[w], want[w]) << "scan " << static_cast<int>(how) << " word " << w;
+      }
+    }
+  }
 }
 
 }  // namespace
