@@ -39,7 +39,22 @@ void classifyCallBands(Context& ctx, const CallRecord& call);
 std::int32_t bandTotal(const Context& ctx, TimeBand band);
 
 // Net fees.
-void billCallToNets(Context& ctx, const CallRecord& call, int keyLength);
+// The first bytes a destination can begin with to belong to each net, under one key
+// length, so that most calls skip the comparison with every name of every net.
+struct NetNameFilter {
+  std::array<std::array<std::uint64_t, 4>, kMaxNets> firstBytes{};
+  std::array<bool, kMaxNets> anyName{};  // a key length of 0 matches every named call
+  // False only when no name of net n can match a destination beginning with `first`.
+  bool mayMatch(int n, unsigned char first) const {
+    const auto ni = static_cast<std::size_t>(n);
+    return anyName[ni] || ((firstBytes[ni][first / 64] >> (first % 64)) & 1U) != 0;
+  }
+};
+NetNameFilter makeNetNameFilter(const Context& ctx, int keyLength);
+// Bills one call to every net it belongs to; `names`, when given, must come from
+// makeNetNameFilter for the same key length.
+void billCallToNets(Context& ctx, const CallRecord& call, int keyLength,
+                    const NetNameFilter* names = nullptr);
 void mergeNetsWithEqualTitle(Context& ctx);
 void applyBaseFeeAndCap(Context& ctx);
 
@@ -54,6 +69,7 @@ void addCallToNameTable(Totals& totals, std::string_view name, int keyLength, st
 
 // Period loading.
 void loadPeriod(Context& ctx);
-void accumulateCall(Context& ctx, const CallRecord& call);
+// Adds one call to every total; `names` as for billCallToNets, for the current program.
+void accumulateCall(Context& ctx, const CallRecord& call, const NetNameFilter* names = nullptr);
 
 }  // namespace mibo

@@ -193,13 +193,12 @@ class QuickFields {
       const std::uint32_t name = static_cast<std::uint32_t>(t[nameColumn_]) << 16 |
                                  static_cast<std::uint32_t>(t[nameColumn_ + 1]) << 8 |
                                  t[nameColumn_ + 2];
-      call.month = 13;
-      for (std::size_t m = 0; m < kMonthNames.size(); ++m) {
-        if (name == packedName(kMonthNames[m])) {
-          call.month = static_cast<std::int16_t>(m + 1);
-          break;
-        }
-      }
+      // The sum of the last two letters tells the twelve names apart; one look, no search.
+      const std::size_t slot = (t[nameColumn_ + 1] + t[nameColumn_ + 2]) & 31U;
+      const int month = kMonthBySum[slot];
+      call.month = static_cast<std::int16_t>(
+          month != 0 && name == packedName(kMonthNames[static_cast<std::size_t>(month - 1)]) ? month
+                                                                                             : 13);
       call.day = static_cast<std::int16_t>(detail::twoCharNumber(t + nameColumn_ + 4));
     }
     call.year = static_cast<std::int16_t>(detail::twoCharNumber(t + dateColumn_));
@@ -223,6 +222,23 @@ class QuickFields {
            static_cast<std::uint32_t>(static_cast<unsigned char>(n[1])) << 8 |
            static_cast<unsigned char>(n[2]);
   }
+  // Month number (1-12) by the sum of a name's last two letters, modulo 32; 0 for none.
+  static constexpr std::array<std::uint8_t, 32> kMonthBySum = [] {
+    std::array<std::uint8_t, 32> table{};
+    for (std::size_t m = 0; m < kMonthNames.size(); ++m) {
+      const char* n = kMonthNames[m];
+      table[(static_cast<unsigned char>(n[1]) + static_cast<unsigned char>(n[2])) & 31U] =
+          static_cast<std::uint8_t>(m + 1);
+    }
+    return table;
+  }();
+  static_assert(
+      [] {
+        int filled = 0;
+        for (std::uint8_t m : kMonthBySum) filled += m != 0 ? 1 : 0;
+        return filled;
+      }() == 12,
+      "two month names share a sum");
 
   int timeColumn_;
   int dateColumn_;
@@ -234,37 +250,57 @@ class QuickFields {
   std::array<bool, 256> separator_{};
 };
 
-// Which (year, month) pairs some period of the loading touches, so the many lines of a
-// long log that lie outside all of them cost only the cheap field reads.
+// Which dates some period of the loading holds, so the many lines of a long log that lie
+// outside all of them cost only the cheap field reads. A period holds the days from its
+// start day on in its start month and those up to its end day in its end month; per
+// month, the lowest such start day and the highest such end day tell the same.
 class PeriodFilter {
  public:
   explicit PeriodFilter(const Context& ctx) {
+    for (auto& year : fromDay_) year.fill(kNever);
+    for (auto& year : toDay_) year.fill(-kNever);
     const int nets = std::min(ctx.config.netCount, kMaxNets);
     for (const auto& row : ctx.calendar.periodTable) {
       for (int slot = 0; slot <= nets; ++slot) {
         const AggregationPeriod& period = row[static_cast<std::size_t>(slot)];
-        mark(period.startYear, period.startMonth);
-        mark(period.endYear, period.endMonth);
+        if (!known(period.startYear, period.startMonth) ||
+            !known(period.endYear, period.endMonth)) {
+          everything_ = true;
+          continue;
+        }
+        months_[static_cast<std::size_t>(period.startYear)] |=
+            static_cast<std::uint16_t>(1U << period.startMonth);
+        months_[static_cast<std::size_t>(period.endYear)] |=
+            static_cast<std::uint16_t>(1U << period.endMonth);
+        int& from = fromDay_[static_cast<std::size_t>(period.startYear)]
+                            [static_cast<std::size_t>(period.startMonth)];
+        from = std::min<int>(from, period.startDay);
+        int& to = toDay_[static_cast<std::size_t>(period.endYear)]
+                        [static_cast<std::size_t>(period.endMonth)];
+        to = std::max<int>(to, period.endDay);
       }
     }
   }
-  // False only when the date lies in no period of the loading.
-  bool mayCount(int year, int month) const {
+  // False only when no period of the loading holds the date, nor (with `dayBefore`) the
+  // day before it in the same month.
+  bool mayCount(int year, int month, int day, bool dayBefore) const {
     if (everything_) return true;
-    if (year < 0 || year > 99 || month < 0 || month > 15) return false;
-    return ((months_[static_cast<std::size_t>(year)] >> month) & 1U) != 0;
+    if (!known(year, month)) return false;
+    const auto y = static_cast<std::size_t>(year);
+    const auto m = static_cast<std::size_t>(month);
+    // Most lines fail on the month alone.
+    if (((months_[y] >> m) & 1U) == 0) return false;
+    return day >= fromDay_[y][m] || day - (dayBefore ? 1 : 0) <= toDay_[y][m];
   }
 
  private:
-  // Notes one month; a month the table cannot hold turns the filter off.
-  void mark(int year, int month) {
-    if (year < 0 || year > 99 || month < 0 || month > 15) {
-      everything_ = true;
-      return;
-    }
-    months_[static_cast<std::size_t>(year)] |= static_cast<std::uint16_t>(1U << month);
+  static constexpr int kNever = 1 << 20;
+  static bool known(int year, int month) {
+    return year >= 0 && year <= 99 && month >= 0 && month <= 15;
   }
-  std::array<std::uint16_t, 100> months_{};
+  std::array<std::uint16_t, 100> months_{};  // a bit for each month some period touches
+  std::array<std::array<int, 16>, 100> fromDay_{};
+  std::array<std::array<int, 16>, 100> toDay_{};
   bool everything_ = false;
 };
 
@@ -289,6 +325,7 @@ void readProgramLog(Context& ctx) {
   if (!reader) return;
   const PeriodFilter filter(ctx);
   const QuickFields quickFields(entry);
+  const NetNameFilter names = makeNetNameFilter(ctx, entry.keyLength);
   CallRecord call;
   const bool endTimes = entry.timeIsEnd == 1;
   std::string_view content;
@@ -306,20 +343,21 @@ void readProgramLog(Context& ctx) {
       if (!parseLogDate(ctx.line, entry, call)) continue;
       call.charge = parseCharge(ctx.line, entry);
     }
-    // Outside every period a call adds to the grand total only. Its month is final unless
-    // an end time on the 1st may move it into the month before.
-    if ((!endTimes || call.day > 1) && !filter.mayCount(call.year, call.month)) {
+    // Outside every period a call adds to the grand total only. An end time may move it
+    // to the day before, and from the 1st into the month before.
+    if ((!endTimes || call.day > 1) &&
+        !filter.mayCount(call.year, call.month, call.day, endTimes)) {
       detail::addTo(ctx.totals.logGrandTotal, call.charge);
       continue;
     }
     if (!copied) ctx.line.setLine(content);
     parseLogTimes(ctx.line, entry, call);
-    if (!filter.mayCount(call.year, call.month)) {
+    if (!filter.mayCount(call.year, call.month, call.day, false)) {
       detail::addTo(ctx.totals.logGrandTotal, call.charge);
       continue;
     }
     finishCallRecord(ctx.line, entry, call);
-    accumulateCall(ctx, call);
+    accumulateCall(ctx, call, &names);
   }
   if (reader->readError()) ctx.console.write("Read Error\n");
 }

@@ -48,7 +48,23 @@ bool fitsWindow(const FeeRule& rule, std::int64_t startMinute, std::int64_t endM
 
 }  // namespace
 
-void billCallToNets(Context& ctx, const CallRecord& call, int keyLength) {
+NetNameFilter makeNetNameFilter(const Context& ctx, int keyLength) {
+  NetNameFilter filter;
+  const int nets = std::min(ctx.config.netCount, kMaxNets);
+  for (int n = 0; n < nets; ++n) {
+    const auto ni = static_cast<std::size_t>(n);
+    for (const std::string& slot : ctx.config.netTable[ni].names) {
+      if (slot.empty()) continue;
+      if (keyLength <= 0) filter.anyName[ni] = true;
+      const auto first = static_cast<unsigned char>(slot[0]);
+      filter.firstBytes[ni][first / 64] |= std::uint64_t{1} << (first % 64);
+    }
+  }
+  return filter;
+}
+
+void billCallToNets(Context& ctx, const CallRecord& call, int keyLength,
+                    const NetNameFilter* names) {
   Totals& t = ctx.totals;
   const int nets = std::min(ctx.config.netCount, kMaxNets);
   const auto key = static_cast<std::size_t>(std::clamp(keyLength, 0, 25));
@@ -64,7 +80,12 @@ void billCallToNets(Context& ctx, const CallRecord& call, int keyLength) {
                                 call.year, call.month, call.day)) {
         continue;
       }
-      if (matched < 0) matched = matchesNet(net, call.destinationName, key) ? 1 : 0;
+      if (matched < 0) {
+        const bool possible =
+            names == nullptr || call.destinationName.empty() ||
+            names->mayMatch(n, static_cast<unsigned char>(call.destinationName[0]));
+        matched = possible && matchesNet(net, call.destinationName, key) ? 1 : 0;
+      }
       if (matched == 0) break;
       const auto pi = static_cast<std::size_t>(p);
       const std::int64_t minutes = billable / 60 + 1;

@@ -57,7 +57,7 @@ void loadPeriod(Context& ctx) {
   DrawPeriodValues(ctx);
 }
 
-void accumulateCall(Context& ctx, const CallRecord& call) {
+void accumulateCall(Context& ctx, const CallRecord& call, const NetNameFilter* names) {
   Totals& t = ctx.totals;
   const int sw = t.currentSoftware;
   if (sw < 0 || sw >= kMaxSoftware) return;
@@ -81,7 +81,7 @@ void accumulateCall(Context& ctx, const CallRecord& call) {
       addCallToNameTable(t, call.destinationName, keyLength, call.charge);
     }
   }
-  billCallToNets(ctx, call, keyLength);
+  billCallToNets(ctx, call, keyLength, names);
 }
 
 }  // namespace mibo

@@ -305,7 +305,8 @@ TEST(ReadProgramLog, TheCheapPathGivesTheTotalsOfTheFullOne) {
     Context& ctx = *f.ctx;
     ctx.config.softwareTable[0] = layoutOf(which);
     ctx.config.softwareTable[0].logPath = (f.dir.path() / "term.log").string();
-    ctx.config.softwareTable[0].keyLength = 3;
+    // A key length of 0 makes every named call belong to every net.
+    ctx.config.softwareTable[0].keyLength = which == NumericTrim ? 0 : 3;
     ctx.config.netCount = 3;
     ctx.config.netTable[0] = net("A", "AB");
     ctx.config.netTable[0].periodStartDay = 6;
