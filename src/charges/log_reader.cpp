@@ -168,6 +168,7 @@ class QuickFields {
         dateColumn_(sw.dateColumn),
         chargeColumn_(sw.chargeColumn),
         nameColumn_(sw.monthNameColumn - 1),
+        dayColumn_(sw.monthNameColumn != 0 ? sw.monthNameColumn + 3 : sw.dateColumn + 6),
         monthName_(sw.monthNameColumn != 0) {
     int reach = std::max({timeColumn_ + 6, dateColumn_ + 2, chargeColumn_ + 6});
     reach = std::max(reach, monthName_ ? nameColumn_ + 6 : dateColumn_ + 8);
@@ -179,8 +180,8 @@ class QuickFields {
     }
   }
 
-  // 1: read into call (date and charge); 0: the line is rejected; -1: not a line for the
-  // quick reading. t holds `length` bytes of the line.
+  // 1: read into call (year, month and charge; the day comes from day()); 0: the line is
+  // rejected; -1: not a line for the quick reading. t holds `length` bytes of the line.
   int read(const unsigned char* t, std::size_t length, CallRecord& call) const {
     if (!usable_ || length < reach_) return -1;
     if (t[timeColumn_ + 2] != ':' || t[timeColumn_ + 5] != ':') return 0;
@@ -188,7 +189,6 @@ class QuickFields {
       const unsigned char sep = t[dateColumn_ + 2];
       if (sep != t[dateColumn_ + 5] || !separator_[sep]) return 0;
       call.month = static_cast<std::int16_t>(detail::twoCharNumber(t + dateColumn_ + 3));
-      call.day = static_cast<std::int16_t>(detail::twoCharNumber(t + dateColumn_ + 6));
     } else {
       const std::uint32_t name = static_cast<std::uint32_t>(t[nameColumn_]) << 16 |
                                  static_cast<std::uint32_t>(t[nameColumn_ + 1]) << 8 |
@@ -199,7 +199,6 @@ class QuickFields {
       call.month = static_cast<std::int16_t>(
           month != 0 && name == packedName(kMonthNames[static_cast<std::size_t>(month - 1)]) ? month
                                                                                              : 13);
-      call.day = static_cast<std::int16_t>(detail::twoCharNumber(t + nameColumn_ + 4));
     }
     call.year = static_cast<std::int16_t>(detail::twoCharNumber(t + dateColumn_));
     std::int32_t charge = 0;
@@ -213,6 +212,11 @@ class QuickFields {
     charge = place(place(place(place(place(place(charge, c[0]), c[1]), c[2]), c[3]), c[4]), c[5]);
     call.charge = charge;
     return 1;
+  }
+
+  // The day of a line that read() accepted.
+  std::int16_t day(const unsigned char* t) const {
+    return static_cast<std::int16_t>(detail::twoCharNumber(t + dayColumn_));
   }
 
  private:
@@ -244,6 +248,7 @@ class QuickFields {
   int dateColumn_;
   int chargeColumn_;
   int nameColumn_;
+  int dayColumn_;
   bool monthName_;
   bool usable_ = false;
   std::size_t reach_ = 0;
@@ -280,6 +285,12 @@ class PeriodFilter {
         to = std::max<int>(to, period.endDay);
       }
     }
+  }
+  // False only when no period of the loading touches the month.
+  bool mayCountMonth(int year, int month) const {
+    if (everything_) return true;
+    if (!known(year, month)) return false;
+    return ((months_[static_cast<std::size_t>(year)] >> month) & 1U) != 0;
   }
   // False only when no period of the loading holds the date, nor (with `dayBefore`) the
   // day before it in the same month.
@@ -329,6 +340,9 @@ void readProgramLog(Context& ctx) {
   CallRecord call;
   const bool endTimes = entry.timeIsEnd == 1;
   std::string_view content;
+  // Charges are never negative, so one saturating sum at the end gives the grand total
+  // that adding them one by one would.
+  std::int64_t outside = 0;
   for (LineHeld held; (held = reader->nextLine(content, ctx.line)) != LineHeld::None;) {
     // Most lines are read where the reader holds them; only a line that needs more than
     // the quick fields is copied into the line buffer.
@@ -342,23 +356,30 @@ void readProgramLog(Context& ctx) {
       copied = true;
       if (!parseLogDate(ctx.line, entry, call)) continue;
       call.charge = parseCharge(ctx.line, entry);
+    } else if (!endTimes && !filter.mayCountMonth(call.year, call.month)) {
+      // Most lines end here, before their day is even read.
+      outside += call.charge;
+      continue;
+    } else {
+      call.day = quickFields.day(text);
     }
     // Outside every period a call adds to the grand total only. An end time may move it
     // to the day before, and from the 1st into the month before.
     if ((!endTimes || call.day > 1) &&
         !filter.mayCount(call.year, call.month, call.day, endTimes)) {
-      detail::addTo(ctx.totals.logGrandTotal, call.charge);
+      outside += call.charge;
       continue;
     }
     if (!copied) ctx.line.setLine(content);
     parseLogTimes(ctx.line, entry, call);
     if (!filter.mayCount(call.year, call.month, call.day, false)) {
-      detail::addTo(ctx.totals.logGrandTotal, call.charge);
+      outside += call.charge;
       continue;
     }
     finishCallRecord(ctx.line, entry, call);
     accumulateCall(ctx, call, &names);
   }
+  detail::addTo(ctx.totals.logGrandTotal, outside);
   if (reader->readError()) ctx.console.write("Read Error\n");
 }
 
