@@ -339,27 +339,26 @@ void readProgramLog(Context& ctx) {
   const NetNameFilter names = makeNetNameFilter(ctx, entry.keyLength);
   CallRecord call;
   const bool endTimes = entry.timeIsEnd == 1;
-  std::string_view content;
   // Charges are never negative, so one saturating sum at the end gives the grand total
   // that adding them one by one would.
   std::int64_t outside = 0;
-  for (LineHeld held; (held = reader->nextLine(content, ctx.line)) != LineHeld::None;) {
-    // Most lines are read where the reader holds them; only a line that needs more than
-    // the quick fields is copied into the line buffer.
-    bool copied = held == LineHeld::InBuffer;
-    const auto* text = copied ? reinterpret_cast<const unsigned char*>(ctx.line.text)
-                              : reinterpret_cast<const unsigned char*>(content.data());
-    int quick = quickFields.read(text, copied ? ctx.line.length : content.size(), call);
-    if (quick == 0) continue;
-    if (quick < 0) {
-      if (!copied) ctx.line.setLine(content);
+  // One line: where the reader holds it (copied false) or in ctx.line.
+  const auto handle = [&](const unsigned char* text, std::size_t length, bool copied) {
+    // Only a line that needs more than the quick fields is copied into the line buffer.
+    const auto copy = [&] {
+      if (!copied) ctx.line.setLine(std::string_view(reinterpret_cast<const char*>(text), length));
       copied = true;
-      if (!parseLogDate(ctx.line, entry, call)) continue;
+    };
+    const int quick = quickFields.read(text, length, call);
+    if (quick == 0) return;
+    if (quick < 0) {
+      copy();
+      if (!parseLogDate(ctx.line, entry, call)) return;
       call.charge = parseCharge(ctx.line, entry);
     } else if (!endTimes && !filter.mayCountMonth(call.year, call.month)) {
       // Most lines end here, before their day is even read.
       outside += call.charge;
-      continue;
+      return;
     } else {
       call.day = quickFields.day(text);
     }
@@ -368,16 +367,24 @@ void readProgramLog(Context& ctx) {
     if ((!endTimes || call.day > 1) &&
         !filter.mayCount(call.year, call.month, call.day, endTimes)) {
       outside += call.charge;
-      continue;
+      return;
     }
-    if (!copied) ctx.line.setLine(content);
+    copy();
     parseLogTimes(ctx.line, entry, call);
     if (!filter.mayCount(call.year, call.month, call.day, false)) {
       outside += call.charge;
-      continue;
+      return;
     }
     finishCallRecord(ctx.line, entry, call);
     accumulateCall(ctx, call, &names);
+  };
+  for (;;) {
+    reader->forWholeLines([&](const char* text, std::size_t length) {
+      handle(reinterpret_cast<const unsigned char*>(text), length, false);
+      return true;
+    });
+    if (!reader->nextPiece(ctx.line)) break;
+    handle(reinterpret_cast<const unsigned char*>(ctx.line.text), ctx.line.length, true);
   }
   detail::addTo(ctx.totals.logGrandTotal, outside);
   if (reader->readError()) ctx.console.write("Read Error\n");

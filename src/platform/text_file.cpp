@@ -105,41 +105,6 @@ void DosLineReader::markChunk() {
   }
 }
 
-void DosLineReader::queueWholeLines() {
-  // Locals throughout: stores through the char buffer would otherwise force every member
-  // back to memory on each line.
-  const char* chunk = chunk_;
-  const std::uint64_t* stops = stops_;
-  const std::size_t words = words_;
-  LineSpan* queue = queue_;
-  std::size_t count = 0;
-  auto pos = static_cast<std::size_t>(chunkPos_);
-  std::size_t word = pos / 64;
-  std::uint64_t bits = stops[word] & (~std::uint64_t{0} << (pos % 64));
-  while (count < kQueue) {
-    if (bits == 0) {
-      // The chunk ends, or the line is too long to be whole.
-      do {
-        if (++word >= words || word * 64 > pos + kMaxPiece) goto done;
-        bits = stops[word];
-      } while (bits == 0);
-    }
-    {
-      const std::size_t stop = word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
-      bits &= bits - 1;
-      if (chunk[stop] != '\n') break;
-      const std::size_t end = stop > pos && chunk[stop - 1] == '\r' ? stop - 1 : stop;
-      if (end - pos >= kMaxPiece) break;
-      queue[count++] = {static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(end - pos)};
-      pos = stop + 1;
-    }
-  }
-done:
-  queued_ = count;
-  taken_ = 0;
-  chunkPos_ = static_cast<long>(pos);
-}
-
 int DosLineReader::peekByte() {
   if (eof_) return -1;
   if (chunkPos_ >= chunkLength_ && !fill()) return -1;

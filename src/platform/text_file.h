@@ -60,14 +60,53 @@ class DosLineReader {
   // the line end (at most 254), valid until the next read; InBuffer when buf holds what
   // next() would give; None at the end.
   LineHeld nextLine(std::string_view& content, LineBuffer& buf) {
-    if (taken_ == queued_ && plain_ && chunkPos_ < chunkLength_) queueWholeLines();
-    if (taken_ < queued_) {
-      const LineSpan& line = queue_[taken_++];
-      content = std::string_view(chunk_ + line.begin, line.length);
-      return LineHeld::InReader;
-    }
-    return nextCareful(buf) ? LineHeld::InBuffer : LineHeld::None;
+    bool whole = false;
+    forWholeLines([&](const char* text, std::size_t length) {
+      content = std::string_view(text, length);
+      whole = true;
+      return false;
+    });
+    if (whole) return LineHeld::InReader;
+    return nextPiece(buf) ? LineHeld::InBuffer : LineHeld::None;
   }
+  // The fastest reading: hands the whole lines that follow in the reader's buffer, one
+  // after another, to use(text, length) (the bytes before the line end, at most 254,
+  // valid during the call) until use returns false or a line needs the careful path: one
+  // not ending in LF or CR LF, one holding another CR or a Ctrl-Z, a longer one, or one
+  // past the buffer. Then nextPiece reads the next line or piece into a buffer.
+  template <class Use>
+  void forWholeLines(Use&& use) {
+    if (!plain_ || chunkPos_ >= chunkLength_) return;
+    const char* chunk = chunk_;
+    const std::size_t words = words_;
+    auto pos = static_cast<std::size_t>(chunkPos_);
+    std::size_t word = pos / 64;
+    std::uint64_t bits = stops_[word] & (~std::uint64_t{0} << (pos % 64));
+    for (;;) {
+      if (bits == 0) {
+        // The buffer ends, or the line is too long to be whole.
+        do {
+          if (++word >= words || word * 64 > pos + kMaxPiece) {
+            chunkPos_ = static_cast<long>(pos);
+            return;
+          }
+          bits = stops_[word];
+        } while (bits == 0);
+      }
+      const std::size_t stop = word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+      bits &= bits - 1;
+      if (chunk[stop] != '\n') break;
+      const std::size_t end = stop > pos && chunk[stop - 1] == '\r' ? stop - 1 : stop;
+      if (end - pos >= kMaxPiece) break;
+      const char* text = chunk + pos;
+      const std::size_t length = end - pos;
+      pos = stop + 1;
+      if (!use(text, length)) break;
+    }
+    chunkPos_ = static_cast<long>(pos);
+  }
+  // Reads the next line or piece the careful way into buf; false at the end.
+  bool nextPiece(LineBuffer& buf) { return nextCareful(buf); }
   // True when the stream reported a read error (the caller prints "Read Error").
   bool readError() const { return error_; }
 
@@ -75,17 +114,7 @@ class DosLineReader {
   static constexpr std::size_t kChunk = 131072;
   static constexpr std::size_t kWords = kChunk / 64;
   static constexpr std::size_t kMaxPiece = LineBuffer::kCapacity - 1;
-  static constexpr std::size_t kQueue = 512;
 
-  // A whole line in the chunk: where its content begins and how long it is.
-  struct LineSpan {
-    std::uint32_t begin;
-    std::uint32_t length;
-  };
-  // Queues the whole lines from the read position on, up to the first place that needs
-  // the careful path: each ends in LF or CR LF, holds no other CR and no Ctrl-Z, and has
-  // at most 254 bytes. Walks the stop marks only, never byte by byte.
-  void queueWholeLines();
   // Every other case, byte by byte: pieces, lone CRs, Ctrl-Z, refills, the end.
   bool nextCareful(LineBuffer& buf);
   bool carefulPiece(LineBuffer& buf);
@@ -100,9 +129,6 @@ class DosLineReader {
   alignas(64) char chunk_[kChunk + 64] = {};
   std::uint64_t stops_[kWords] = {};
   std::size_t words_ = 0;
-  LineSpan queue_[kQueue] = {};
-  std::size_t queued_ = 0;
-  std::size_t taken_ = 0;
   long chunkLength_ = 0;
   long chunkPos_ = 0;
   bool eof_ = false;  // end of the bytes, a Ctrl-Z, or a read error
