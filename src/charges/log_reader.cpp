@@ -121,11 +121,21 @@ void parseLogTimes(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& 
 // The destination name and the day number, needed only for calls that can count.
 void finishCallRecord(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& call) {
   std::array<unsigned char, kNameWindow> window{};
-  for (int i = 0; i < kNameWindow; ++i)
-    window[static_cast<std::size_t>(i)] = byteAt(line, sw.destinationColumn + i);
+  const int column = sw.destinationColumn;
+  if (column >= 0) {
+    // Past the end of the line the window holds zeros.
+    const auto from = static_cast<std::size_t>(column);
+    if (from < line.length) {
+      std::memcpy(window.data(), line.text + from,
+                  std::min<std::size_t>(kNameWindow, line.length - from));
+    }
+  } else {
+    for (int i = 0; i < kNameWindow; ++i)
+      window[static_cast<std::size_t>(i)] = byteAt(line, column + i);
+  }
 
-  std::string& name = call.destinationName;
-  name.clear();
+  std::array<char, kNameWindow> name{};
+  std::size_t length = 0;
   if (sw.destinationTrim != 0) {
     const int shift = sw.monthNameColumn != 0 && call.charge >= 10000 ? 1 : 0;
     int end = 0;
@@ -143,18 +153,22 @@ void finishCallRecord(const LineBuffer& line, const SoftwareEntry& sw, CallRecor
       } else {
         ++k;
       }
-      name.push_back(static_cast<char>(c));
+      name[length++] = static_cast<char>(c);
     }
   } else {
     for (int i = kNameWindow - 1; i >= 1; --i) {
       if (window[static_cast<std::size_t>(i)] == '\n') {
-        name.assign(reinterpret_cast<const char*>(window.data()), static_cast<std::size_t>(i));
+        length = static_cast<std::size_t>(i);
+        std::memcpy(name.data(), window.data(), length);
         break;
       }
     }
   }
   // The name is text: a stray zero byte in the log ends it.
-  if (const auto zero = name.find('\0'); zero != std::string::npos) name.resize(zero);
+  if (const void* zero = std::memchr(name.data(), 0, length); zero != nullptr) {
+    length = static_cast<std::size_t>(static_cast<const char*>(zero) - name.data());
+  }
+  call.destinationName.assign(name.data(), length);
   call.dayNumber = computeDayNumber(call.year, call.month, call.day);
 }
 

@@ -68,25 +68,27 @@ void billCallToNets(Context& ctx, const CallRecord& call, int keyLength,
   Totals& t = ctx.totals;
   const int nets = std::min(ctx.config.netCount, kMaxNets);
   const auto key = static_cast<std::size_t>(std::clamp(keyLength, 0, 25));
+  const std::string& name = call.destinationName;
   for (int n = 0; n < nets; ++n) {
     const auto ni = static_cast<std::size_t>(n);
     const NetEntry& net = ctx.config.netTable[ni];
+    // Which of the net's two periods hold the call; the name is tested only then.
+    bool held[2];
+    for (std::size_t p = 0; p < 2; ++p) {
+      held[p] = detail::dateInPeriod(ctx.calendar.periodTable[p][ni + 1], call.year, call.month,
+                                     call.day);
+    }
+    if (!held[0] && !held[1]) continue;
+    if (names != nullptr && !name.empty() &&
+        !names->mayMatch(n, static_cast<unsigned char>(name[0]))) {
+      continue;
+    }
+    if (!matchesNet(net, name, key)) continue;
     const std::int64_t billable =
         std::max<std::int64_t>(0, static_cast<std::int64_t>(call.durationSeconds) -
                                       (static_cast<std::int64_t>(net.changeSec) + net.fix));
-    int matched = -1;  // the name test is made once, for the first period that holds the call
     for (int p = 0; p <= 1; ++p) {
-      if (!detail::dateInPeriod(ctx.calendar.periodTable[static_cast<std::size_t>(p)][ni + 1],
-                                call.year, call.month, call.day)) {
-        continue;
-      }
-      if (matched < 0) {
-        const bool possible =
-            names == nullptr || call.destinationName.empty() ||
-            names->mayMatch(n, static_cast<unsigned char>(call.destinationName[0]));
-        matched = possible && matchesNet(net, call.destinationName, key) ? 1 : 0;
-      }
-      if (matched == 0) break;
+      if (!held[static_cast<std::size_t>(p)]) continue;
       const auto pi = static_cast<std::size_t>(p);
       const std::int64_t minutes = billable / 60 + 1;
       const int d = dayIndexInPeriod(ctx, call.month, call.day, p, n + 1);
