@@ -3,6 +3,8 @@
 //
 //   mibo-bench [--dir=DIR] [--today=YYYY-MM-DD] [--runs=N]
 //
+// The loading reads the logs side by side on as many threads as it takes (at most four);
+// the benchmark also times it reading one log at a time.
 // Without a corpus in DIR it first writes one with mibo-gen (ten years, 1,000,000 calls).
 // Each run starts a fresh process that reads the configuration and the nets, reads today,
 // computes the periods and loads the period, as the program does at start-up; its wall
@@ -74,13 +76,14 @@ RunResult runProcess(const std::vector<std::string>& argv, int outFd = -1) {
 }
 
 // The child's work: start-up reading and one period loading, then a line of figures.
-int loadOnce(const std::string& dir, mibo::CivilDate today) {
+int loadOnce(const std::string& dir, mibo::CivilDate today, int readers) {
   std::error_code ec;
   fs::current_path(dir, ec);
   if (ec) return 1;
   FixedClock clock(today);
   auto ctx = std::make_unique<mibo::Context>();
   ctx->clock = &clock;
+  ctx->logReaders = readers;
   if (!mibo::readMainConfig(*ctx)) return 1;
   mibo::readNetDefinitions(*ctx);
   mibo::readToday(*ctx);
@@ -128,6 +131,7 @@ int main(int argc, char** argv) {
   int runs = 5;
   bool child = false;
   bool readChild = false;
+  int readers = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--dir=", 0) == 0) {
@@ -138,6 +142,8 @@ int main(int argc, char** argv) {
       runs = std::max(1, std::atoi(arg.c_str() + 7));
     } else if (arg == "--child") {
       child = true;
+    } else if (arg.rfind("--readers=", 0) == 0) {
+      readers = std::max(0, std::atoi(arg.c_str() + 10));
     } else if (arg == "--child-read") {
       readChild = true;
     } else {
@@ -147,7 +153,7 @@ int main(int argc, char** argv) {
   }
   char todayText[16];
   std::snprintf(todayText, sizeof todayText, "%04d-%02d-%02d", today.year, today.month, today.day);
-  if (child) return loadOnce(dir, today);
+  if (child) return loadOnce(dir, today, readers);
   if (readChild) return readOnly(dir);
 
   dir = fs::absolute(dir).string();
@@ -182,24 +188,31 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::vector<std::string> readLines = {self, "--child-read", "--dir=" + dir};
+  std::vector<std::string> loadAlone = load;
+  loadAlone.push_back("--readers=1");
   std::vector<RunResult> loads;
+  std::vector<RunResult> alone;
   std::vector<RunResult> counts;
   std::vector<RunResult> reads;
   for (int i = 0; i < runs; ++i) {
     loads.push_back(runProcess(load));
     counts.push_back(runProcess(wc));
+    alone.push_back(runProcess(loadAlone));
     reads.push_back(runProcess(readLines));
   }
   const RunResult l = best(loads);
   const RunResult w = best(counts);
   const RunResult r = best(reads);
+  const RunResult a = best(alone);
   long peak = 0;
   for (const RunResult& r : loads) peak = std::max(peak, r.maxRssKiB);
   const double ratio = l.seconds / w.seconds;
   std::printf("logs: %zu files, %.1f MiB\n", wc.size() - 2, static_cast<double>(bytes) / 1048576.0);
   std::printf("period loading (start, load, end): %.3f s   wc -l: %.3f s   ratio %.2f (bar 3.00)\n",
               l.seconds, w.seconds, ratio);
-  std::printf("of which the DOS line reader alone: %.3f s (%.2f x wc -l)\n", r.seconds,
+  std::printf("the same with one log read at a time: %.3f s (%.2f x wc -l)\n", a.seconds,
+              a.seconds / w.seconds);
+  std::printf("the DOS line reader alone, one log at a time: %.3f s (%.2f x wc -l)\n", r.seconds,
               r.seconds / w.seconds);
   std::printf("peak resident memory of the loading: %.1f MiB (bar 16.0)\n",
               static_cast<double>(peak) / 1024.0);

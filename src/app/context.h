@@ -40,6 +40,9 @@ struct Context {
   DosConsole console;
   // Opens a file for reading; unset means openDosTextFile. Tests inject readers here.
   std::function<std::unique_ptr<DosLineReader>(const std::string&)> openFile;
+  // How many threads may read logs side by side in a period loading; 0 lets the
+  // loading take as many as the machine has cores for (at most four).
+  int logReaders = 0;
 
   // Shared buffers.
   LineBuffer line;

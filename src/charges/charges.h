@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "app/context.h"
 
@@ -29,7 +31,20 @@ std::int32_t computeDayNumber(int year, int month, int day);
 bool isHolidayOrWeekend(int month, int day, std::int32_t dayNumber);
 void splitSeconds(Context& ctx, std::int32_t seconds);
 
-// Log reader.
+// Log reader. Reading a log is split in two so that logs can be read side by side: the
+// scan reads (ctx unchanged), the apply adds up in the log's order.
+struct LogScan {
+  std::vector<CallRecord> calls;  // the calls some period may hold, in the log's order
+  std::int64_t outside = 0;       // the charges of every other call, for the grand total
+  bool readError = false;
+};
+// The current program's log, or nullptr when it cannot be opened.
+std::unique_ptr<DosLineReader> openProgramLog(const Context& ctx, int sw);
+// Reads program sw's log with `line` as its line buffer; safe beside other scans.
+LogScan scanProgramLog(const Context& ctx, int sw, DosLineReader& reader, LineBuffer& line);
+// Adds a scan of the current program's log to the totals.
+void applyProgramLog(Context& ctx, const LogScan& scan);
+// Both, for the current program: a log that cannot be opened adds nothing.
 void readProgramLog(Context& ctx);
 // Parses ctx.line with the current program's layout; false rejects the line.
 bool parseLogLine(const Context& ctx, CallRecord& record);

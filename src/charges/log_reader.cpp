@@ -342,33 +342,30 @@ bool parseLogLine(const Context& ctx, CallRecord& record) {
   return true;
 }
 
-void readProgramLog(Context& ctx) {
-  const int sw = ctx.totals.currentSoftware;
-  if (sw < 0 || sw >= kMaxSoftware) return;
+LogScan scanProgramLog(const Context& ctx, int sw, DosLineReader& reader, LineBuffer& line) {
+  LogScan scan;
+  if (sw < 0 || sw >= kMaxSoftware) return scan;
   const SoftwareEntry& entry = ctx.config.softwareTable[static_cast<std::size_t>(sw)];
-  auto reader = ctx.openFile ? ctx.openFile(entry.logPath) : openDosTextFile(entry.logPath);
-  if (!reader) return;
   const PeriodFilter filter(ctx);
   const QuickFields quickFields(entry);
-  const NetNameFilter names = makeNetNameFilter(ctx, entry.keyLength);
   CallRecord call;
   const bool endTimes = entry.timeIsEnd == 1;
   // Charges are never negative, so one saturating sum at the end gives the grand total
   // that adding them one by one would.
   std::int64_t outside = 0;
-  // One line: where the reader holds it (copied false) or in ctx.line.
+  // One line: where the reader holds it (copied false) or in `line`.
   const auto handle = [&](const unsigned char* text, std::size_t length, bool copied) {
     // Only a line that needs more than the quick fields is copied into the line buffer.
     const auto copy = [&] {
-      if (!copied) ctx.line.setLine(std::string_view(reinterpret_cast<const char*>(text), length));
+      if (!copied) line.setLine(std::string_view(reinterpret_cast<const char*>(text), length));
       copied = true;
     };
     const int quick = quickFields.read(text, length, call);
     if (quick == 0) return;
     if (quick < 0) {
       copy();
-      if (!parseLogDate(ctx.line, entry, call)) return;
-      call.charge = parseCharge(ctx.line, entry);
+      if (!parseLogDate(line, entry, call)) return;
+      call.charge = parseCharge(line, entry);
     } else if (!endTimes && !filter.mayCountMonth(call.year, call.month)) {
       // Most lines end here, before their day is even read.
       outside += call.charge;
@@ -384,24 +381,48 @@ void readProgramLog(Context& ctx) {
       return;
     }
     copy();
-    parseLogTimes(ctx.line, entry, call);
+    parseLogTimes(line, entry, call);
     if (!filter.mayCount(call.year, call.month, call.day, false)) {
       outside += call.charge;
       return;
     }
-    finishCallRecord(ctx.line, entry, call);
-    accumulateCall(ctx, call, &names);
+    finishCallRecord(line, entry, call);
+    scan.calls.push_back(call);
   };
   for (;;) {
-    reader->forWholeLines([&](const char* text, std::size_t length) {
+    reader.forWholeLines([&](const char* text, std::size_t length) {
       handle(reinterpret_cast<const unsigned char*>(text), length, false);
       return true;
     });
-    if (!reader->nextPiece(ctx.line)) break;
-    handle(reinterpret_cast<const unsigned char*>(ctx.line.text), ctx.line.length, true);
+    if (!reader.nextPiece(line)) break;
+    handle(reinterpret_cast<const unsigned char*>(line.text), line.length, true);
   }
-  detail::addTo(ctx.totals.logGrandTotal, outside);
-  if (reader->readError()) ctx.console.write("Read Error\n");
+  scan.outside = outside;
+  scan.readError = reader.readError();
+  return scan;
+}
+
+void applyProgramLog(Context& ctx, const LogScan& scan) {
+  const int sw = ctx.totals.currentSoftware;
+  if (sw < 0 || sw >= kMaxSoftware) return;
+  const SoftwareEntry& entry = ctx.config.softwareTable[static_cast<std::size_t>(sw)];
+  const NetNameFilter names = makeNetNameFilter(ctx, entry.keyLength);
+  for (const CallRecord& call : scan.calls) accumulateCall(ctx, call, &names);
+  detail::addTo(ctx.totals.logGrandTotal, scan.outside);
+  if (scan.readError) ctx.console.write("Read Error\n");
+}
+
+std::unique_ptr<DosLineReader> openProgramLog(const Context& ctx, int sw) {
+  if (sw < 0 || sw >= kMaxSoftware) return nullptr;
+  const std::string& path = ctx.config.softwareTable[static_cast<std::size_t>(sw)].logPath;
+  return ctx.openFile ? ctx.openFile(path) : openDosTextFile(path);
+}
+
+void readProgramLog(Context& ctx) {
+  const int sw = ctx.totals.currentSoftware;
+  auto reader = openProgramLog(ctx, sw);
+  if (!reader) return;
+  applyProgramLog(ctx, scanProgramLog(ctx, sw, *reader, ctx.line));
 }
 
 }  // namespace mibo

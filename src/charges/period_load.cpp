@@ -1,6 +1,12 @@
 // Loading a period: every total rebuilt from all logs and the adjustment file, in a fixed
 // order, and the accumulation of one call into the main-period totals.
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
 
 #include "charges/charges.h"
 #include "charges/charges_internal.h"
@@ -10,6 +16,55 @@
 namespace mibo {
 
 using detail::addTo;
+
+namespace {
+
+// Reads the logs of all programs, several side by side where the machine has the cores:
+// logs grow long and are read again at every change of period. Only the reading runs
+// beside; the totals are added up afterwards in the programs' order, so they are those
+// of reading one log after another.
+std::vector<LogScan> scanAllLogs(const Context& ctx, int programs) {
+  const auto count = static_cast<std::size_t>(programs);
+  // Opened in order and here, as the file hooks of tests expect.
+  std::vector<std::unique_ptr<DosLineReader>> readers(count);
+  for (std::size_t sw = 0; sw < count; ++sw)
+    readers[sw] = openProgramLog(ctx, static_cast<int>(sw));
+  std::vector<LogScan> scans(count);
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    LineBuffer line;
+    for (std::size_t sw; (sw = next++) < count;) {
+      if (!readers[sw]) continue;
+      scans[sw] = scanProgramLog(ctx, static_cast<int>(sw), *readers[sw], line);
+      readers[sw].reset();
+    }
+  };
+  const int threads = ctx.logReaders > 0
+                          ? ctx.logReaders
+                          : static_cast<int>(std::min(std::thread::hardware_concurrency(), 4U));
+  const int helpers = std::min(programs, threads) - 1;
+  std::vector<std::thread> running;
+  if (helpers > 0) {
+    // Signals stay with the program's own thread.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    for (int i = 0; i < helpers; ++i) {
+      try {
+        running.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;  // fewer helpers, or none: this thread reads the rest
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
+  work();
+  for (std::thread& thread : running) thread.join();
+  return scans;
+}
+
+}  // namespace
 
 void loadPeriod(Context& ctx) {
   Totals& t = ctx.totals;
@@ -36,6 +91,7 @@ void loadPeriod(Context& ctx) {
                  shown.startMonth, shown.startDay, shown.endYear, shown.endMonth, shown.endDay);
 
   const int programs = std::clamp(ctx.config.softwareCount, 0, kMaxSoftware);
+  const std::vector<LogScan> scans = scanAllLogs(ctx, programs);
   for (int sw = 0; sw < programs; ++sw) {
     const auto si = static_cast<std::size_t>(sw);
     t.currentSoftware = sw;
@@ -43,7 +99,7 @@ void loadPeriod(Context& ctx) {
       t.softwareCharge[p][si] = 0;
       t.softwareSeconds[p][si] = 0;
     }
-    readProgramLog(ctx);
+    applyProgramLog(ctx, scans[si]);
     t.midnightCharge = t.midnightChargeRaw;
     for (std::size_t p = 0; p < 2; ++p) {
       addTo(t.periodTelCharge[p], t.softwareCharge[p][si]);

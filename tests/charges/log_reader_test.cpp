@@ -439,3 +439,82 @@ TEST(ParseLogLine, ArbitraryBytesAndLayoutsStayInBounds) {
 
 }  // namespace
 }  // namespace mibo::test
+
+namespace mibo::test {
+namespace {
+
+// Logs read side by side must add up exactly as logs read one after another: the
+// destination table's order, tier bills that depend on the calls before, and the read
+// error message all follow the programs' order.
+TEST(LoadPeriod, LogsReadSideBySideGiveTheTotalsOfOneAtATime) {
+  TempDir dir;
+  const auto configure = [&dir](Context& ctx) {
+    const Layout layouts[] = {Numeric, EndTime, MonthName, NumericTrim};
+    ctx.config.softwareCount = 7;
+    for (int sw = 0; sw < 7; ++sw) {
+      SoftwareEntry& entry = ctx.config.softwareTable[static_cast<std::size_t>(sw)];
+      entry = layoutOf(layouts[sw % 4]);
+      entry.keyLength = 3;
+      entry.logPath = (dir.path() / ("log" + std::to_string(sw))).string();
+    }
+    ctx.config.netCount = 2;
+    ctx.config.netTable[0] = net("A", "AB");
+    ctx.config.netTable[1] = net("B", "B");
+    ctx.config.netTable[1].ruleKind = 2;
+    ctx.config.netTable[1].rules[1] = rule(10, 1, 0, 30);
+    ctx.config.netTable[1].rules[2] = rule(5, 1, 30, 60);
+    ctx.config.netTable[1].ruleCount = 3;
+    // The last log breaks off with a read error.
+    ctx.openFile = [](const std::string& path) -> std::unique_ptr<DosLineReader> {
+      if (path.back() == '6') {
+        return std::make_unique<DosLineReader>(
+            std::make_unique<FailingSource>("94/03/25 12:00:00 00:10:00     40 AB 1\n"));
+      }
+      return openDosTextFile(path);
+    };
+    readToday(ctx);
+    computeNetPeriods(ctx, 0);
+  };
+
+  std::mt19937 engine(11);
+  auto rng = [&engine] { return static_cast<unsigned>(engine()); };
+  const char* names[] = {"AB X", "ABC Y", "B Z", "BX", "Q", "ZZ TOP", "AB [[1]]"};
+  const char* months[] = {"Feb", "Mar", "Apr"};
+  for (int sw = 0; sw < 6; ++sw) {
+    std::string log;
+    for (int i = 0; i < 3000; ++i) {
+      char buffer[128];
+      const int day = static_cast<int>(rng() % 31) + 1;
+      const unsigned h = rng() % 24, m = rng() % 60, dm = rng() % 60, charge = rng() % 900;
+      const char* name = names[rng() % 7];
+      if (sw % 4 == 2) {
+        std::snprintf(buffer, sizeof buffer, "%s %02d 94 %02u:%02u:00 00:%02u:00 %6u %s",
+                      months[rng() % 3], day, h, m, dm, charge, name);
+      } else {
+        std::snprintf(buffer, sizeof buffer, "94/%02d/%02d %02u:%02u:00 00:%02u:00 %6u %s",
+                      static_cast<int>(rng() % 3) + 2, day, h, m, dm, charge, name);
+      }
+      log += std::string(buffer) + "\r\n";
+    }
+    dir.write("log" + std::to_string(sw), log);
+  }
+
+  ChargesContext alone({1994, 3, 20});
+  configure(*alone);
+  alone->logReaders = 1;
+  loadPeriod(*alone);
+  ChargesContext beside({1994, 3, 20});
+  configure(*beside);
+  beside->logReaders = 4;
+  loadPeriod(*beside);
+
+  EXPECT_GT(alone->totals.periodTelCharge[0], 0);
+  EXPECT_GT(alone->totals.netFee[0][1], 0);
+  EXPECT_GT(alone->totals.callNameCount, 1);
+  EXPECT_TRUE(alone->totals == beside->totals);
+  EXPECT_EQ(beside->console.transcript(), "Read Error\n");
+  EXPECT_EQ(alone->console.transcript(), beside->console.transcript());
+}
+
+}  // namespace
+}  // namespace mibo::test
