@@ -105,7 +105,8 @@ class DosLineReader {
     }
     chunkPos_ = static_cast<long>(pos);
   }
-  // Reads the next line or piece the careful way into buf; false at the end.
+  // Reads the next line or piece into buf the careful way, as next() would; false at the
+  // end.
   bool nextPiece(LineBuffer& buf) { return nextCareful(buf); }
   // True when the stream reported a read error (the caller prints "Read Error").
   bool readError() const { return error_; }
@@ -125,7 +126,8 @@ class DosLineReader {
   int peekByte();
   int takeByte();
   std::unique_ptr<ByteSource> source_;
-  // One byte more than a read fills, so a CR at the end looks at a zero.
+  // A word more than a read fills: the marks of the last word read past the end, and a
+  // CR there looks at a zero.
   alignas(64) char chunk_[kChunk + 64] = {};
   std::uint64_t stops_[kWords] = {};
   std::size_t words_ = 0;
