@@ -21,8 +21,6 @@ namespace mibo {
 namespace {
 
 constexpr int kCtrlZ = 0x1A;
-// The most a single read hands over; the buffer keeps one byte for the zero.
-constexpr std::size_t kMaxRead = LineBuffer::kCapacity - 1;
 
 // Bytes of an open file descriptor, closed with the source.
 class FdSource : public ByteSource {
@@ -128,7 +126,7 @@ int DosLineReader::takeByte() {
   return b;
 }
 
-bool DosLineReader::nextCareful(LineBuffer& buf) {
+bool DosLineReader::nextPiece(LineBuffer& buf) {
   const bool got = carefulPiece(buf);
   plain_ = !error_ && !eof_ && !midLine_;
   return got;
@@ -140,17 +138,17 @@ bool DosLineReader::carefulPiece(LineBuffer& buf) {
   if (error_) return false;
   std::size_t length = 0;
   bool lineEnd = false;
-  while (length < kMaxRead) {
+  while (length < kMaxPiece) {
     // Ordinary bytes go over in one copy; only CR, LF and Ctrl-Z need a closer look.
     if (!eof_ && chunkPos_ < chunkLength_) {
       const char* start = chunk_ + chunkPos_;
       const std::size_t avail =
-          std::min(static_cast<std::size_t>(chunkLength_ - chunkPos_), kMaxRead - length);
+          std::min(static_cast<std::size_t>(chunkLength_ - chunkPos_), kMaxPiece - length);
       const std::size_t plain = ordinaryBytes(start, avail);
       std::memcpy(buf.text + length, start, plain);
       length += plain;
       chunkPos_ += static_cast<long>(plain);
-      if (length >= kMaxRead) break;
+      if (length >= kMaxPiece) break;
       // The usual line end, CR LF within the chunk, without the byte-by-byte path.
       if (plain + 1 <
               static_cast<std::size_t>(chunkLength_ - (chunkPos_ - static_cast<long>(plain))) &&
@@ -175,7 +173,7 @@ bool DosLineReader::carefulPiece(LineBuffer& buf) {
     // The file ended right after a full 255-byte piece: its line end comes alone.
     buf.text[length++] = '\n';
     lineEnd = true;
-  } else if (!lineEnd && length < kMaxRead) {
+  } else if (!lineEnd && length < kMaxPiece) {
     // The last line had no line end; it is handed over like every other.
     buf.text[length++] = '\n';
     lineEnd = true;

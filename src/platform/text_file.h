@@ -41,33 +41,19 @@ class ByteSource {
   virtual long read(char* buffer, std::size_t size) = 0;
 };
 
-// Where nextLine left the line it read.
-enum class LineHeld { None, InReader, InBuffer };
-
 class DosLineReader {
  public:
   explicit DosLineReader(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {}
   // Reads the next line (or the next 255-byte piece) into buf; false at the end of the
   // file or on a read error. A last line without a line end gets one.
   bool next(LineBuffer& buf) {
-    std::string_view content;
-    const LineHeld held = nextLine(content, buf);
-    if (held == LineHeld::InReader) buf.setLine(content);
-    return held != LineHeld::None;
-  }
-  // The same reading without a copy for the usual line: InReader when a whole line that
-  // ends in LF or CR LF lies in the reader's own buffer, with `content` its bytes before
-  // the line end (at most 254), valid until the next read; InBuffer when buf holds what
-  // next() would give; None at the end.
-  LineHeld nextLine(std::string_view& content, LineBuffer& buf) {
     bool whole = false;
     forWholeLines([&](const char* text, std::size_t length) {
-      content = std::string_view(text, length);
+      buf.setLine(std::string_view(text, length));
       whole = true;
       return false;
     });
-    if (whole) return LineHeld::InReader;
-    return nextPiece(buf) ? LineHeld::InBuffer : LineHeld::None;
+    return whole || nextPiece(buf);
   }
   // The fastest reading: hands the whole lines that follow in the reader's buffer, one
   // after another, to use(text, length) (the bytes before the line end, at most 254,
@@ -105,9 +91,9 @@ class DosLineReader {
     }
     chunkPos_ = static_cast<long>(pos);
   }
-  // Reads the next line or piece into buf the careful way, as next() would; false at the
-  // end.
-  bool nextPiece(LineBuffer& buf) { return nextCareful(buf); }
+  // Reads the next line or piece into buf the careful way, byte by byte, as next() would;
+  // false at the end. Handles pieces, lone CRs, Ctrl-Z, refills and the end.
+  bool nextPiece(LineBuffer& buf);
   // True when the stream reported a read error (the caller prints "Read Error").
   bool readError() const { return error_; }
 
@@ -116,8 +102,6 @@ class DosLineReader {
   static constexpr std::size_t kWords = kChunk / 64;
   static constexpr std::size_t kMaxPiece = LineBuffer::kCapacity - 1;
 
-  // Every other case, byte by byte: pieces, lone CRs, Ctrl-Z, refills, the end.
-  bool nextCareful(LineBuffer& buf);
   bool carefulPiece(LineBuffer& buf);
   bool fill();
   // Marks the chunk's stops, 64 bytes to a word: every LF, every CR not followed by an
