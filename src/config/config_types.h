@@ -35,7 +35,7 @@ struct MainSettings {
   std::int16_t periodStartDay = 0;  // #C_DAY + 1, 0 when absent
   std::int16_t telBase = 0;
   std::int32_t feeTarget = 0;
-  std::int16_t teleJawsType = 0;  // digit - 1
+  std::int16_t teleJawsType = 0;           // digit - 1
   std::array<std::int16_t, 2> graphMax{};  // [0] yen, [1] minutes
   std::int16_t graphType = 0;              // 1 yen, 2 minutes; TAB switches it
   std::int16_t wordColor = 0;
