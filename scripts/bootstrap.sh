@@ -1,25 +1,56 @@
 #!/usr/bin/env bash
-# Installs the Debian packages mibo needs to build and test; quick when all are there.
+# Installs the Debian packages mibo needs; quick when all are there.
+#   scripts/bootstrap.sh          what building and running mibo needs (--window included)
+#   scripts/bootstrap.sh --test   that, and what the tests, fuzzing and packaging add
 set -euo pipefail
 
-PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
-  libgtest-dev libgmock-dev libncurses-dev libsdl2-dev libpng-dev
-  unifont tmux xvfb xauth x11-apps xdotool clang libclang-rt-14-dev
+# Building mibo and its data generator, and running it in a terminal, headless or in a
+# window (the window module loads SDL2, which libsdl2-dev brings along).
+RUN_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  libncurses-dev libpng-dev libsdl2-dev unifont
 )
 
+# The tests (GoogleTest; tmux for the terminal; Xvfb, xwd, xwininfo, xdotool and Xlib's
+# headers for the window), the format check, the clang build and fuzzing, and the Debian
+# package (dpkg-shlibdeps comes with build-essential's dpkg-dev; CPack needs file).
+TEST_PACKAGES=(
+  libgtest-dev libgmock-dev
+  tmux
+  xvfb x11-apps x11-utils xdotool libx11-dev
+  clang-format-14
+  clang libclang-rt-14-dev
+  file lintian
+)
+
+packages=("${RUN_PACKAGES[@]}")
+case "${1:-}" in
+  --test) packages+=("${TEST_PACKAGES[@]}") ;;
+  "") ;;
+  *)
+    echo "usage: scripts/bootstrap.sh [--test]" >&2
+    exit 2
+    ;;
+esac
+
 missing=()
-for p in "${PACKAGES[@]}"; do
+for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
 done
 
 if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  echo "bootstrap: installing ${missing[*]}" >&2
+  SUDO=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "bootstrap: run as root or install sudo to install these packages" >&2
+      exit 1
+    fi
+    SUDO=(sudo)
+  fi
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -q
-  $SUDO apt-get install -y -q "${missing[@]}"
+  "${SUDO[@]}" apt-get update -q >&2
+  "${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
 fi

@@ -108,7 +108,7 @@ std::string headlessTotal(const fs::path& dir) {
 }
 
 TEST(Faults, KilledAtRandomMomentsWhileCorrectingEveryLineIsWholeAndNoneConfirmedIsLost) {
-  if (!hostile::haveTmux()) GTEST_SKIP() << "tmux is missing";
+  MIBO_REQUIRE_PROGRAM("tmux", "tmux");
   test::TempDir dir;
   writeFixture(dir.path());
   const fs::path dat = dir.path() / "mibo.dat";
@@ -194,8 +194,8 @@ struct DiskCase {
 };
 
 TEST(Faults, AFullDiskRefusesTheCorrectionWithAMessageAndNoPartOfItsLine) {
-  if (!hostile::haveTmux()) GTEST_SKIP() << "tmux is missing";
-  if (std::system("command -v prlimit >/dev/null 2>&1") != 0) GTEST_SKIP() << "prlimit is missing";
+  MIBO_REQUIRE_PROGRAM("tmux", "tmux");
+  MIBO_REQUIRE_PROGRAM("prlimit", "util-linux");
   const DiskCase cases[] = {
       {"no byte may be added", true, 0},
       {"ten bytes of the line fit", true, 10},
@@ -247,7 +247,7 @@ struct SignalCase {
 };
 
 TEST(Faults, SignalsThatEndTheProgramGiveTheTerminalBackEveryTime) {
-  if (!hostile::haveTmux()) GTEST_SKIP() << "tmux is missing";
+  MIBO_REQUIRE_PROGRAM("tmux", "tmux");
   test::TempDir dir;
   writeFixture(dir.path());
   const SignalCase cases[] = {

@@ -244,7 +244,6 @@ inline std::map<std::string, std::string> snapshotFiles(const std::filesystem::p
   return files;
 }
 
-using test::haveTmux;
 using test::shellOutput;
 using test::shellQuoted;
 using test::waitUntil;

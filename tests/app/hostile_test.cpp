@@ -745,7 +745,7 @@ std::string exitStatusIn(const fs::path& dir) {
 }
 
 TEST(HostileTerminal, ControlBytesFromTheFilesNeverReachTheTerminal) {
-  if (!hostile::haveTmux()) GTEST_SKIP() << "tmux is missing";
+  MIBO_REQUIRE_PROGRAM("tmux", "tmux");
   test::TempDir dir;
   writeFixture(dir.path());
   const std::string evilTitle =
@@ -790,7 +790,7 @@ TEST(HostileTerminal, ControlBytesFromTheFilesNeverReachTheTerminal) {
 }
 
 TEST(HostileTerminal, ATerminalOf70By20GetsARequestAndWorksOnceItIs80By25) {
-  if (!hostile::haveTmux()) GTEST_SKIP() << "tmux is missing";
+  MIBO_REQUIRE_PROGRAM("tmux", "tmux");
   test::TempDir dir;
   writeFixture(dir.path());
   hostile::Tmux tmux(dir.path(), "small", miboInPane(""), 70, 20);

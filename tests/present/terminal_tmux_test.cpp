@@ -143,7 +143,7 @@ std::string waitForFile(const std::filesystem::path& path) {
 }
 
 TEST(TerminalInTmux, TextOnItsColumnsAndTheTerminalRestoredOnEveryWayOut) {
-  if (!test::haveTmux()) GTEST_SKIP() << "tmux is missing";
+  MIBO_REQUIRE_PROGRAM("tmux", "tmux");
   test::TempDir dir;
   dir.write("mibo.cfg", kConfig);
   TmuxSession tmux(dir);
@@ -237,7 +237,7 @@ bool isDottedBraille(const std::string& ch) {
 }
 
 TEST(TerminalInTmux, FrameDividerAndGraphLinesShow) {
-  if (!test::haveTmux()) GTEST_SKIP() << "tmux is missing";
+  MIBO_REQUIRE_PROGRAM("tmux", "tmux");
   test::TempDir dir;
   // Period 26/11/21 to 26/12/20, today its last day: day indices 0-29. One call of 150 yen
   // on 12/15, index 24, against a scale of 300.

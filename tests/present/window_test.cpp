@@ -64,11 +64,6 @@ StillPicture readStill(const std::string& path) {
   return picture;
 }
 
-// True when a program is on the PATH.
-bool haveProgram(const std::string& name) {
-  return std::system(("command -v " + name + " > /dev/null 2>&1").c_str()) == 0;
-}
-
 // Output of a shell command (its standard output only).
 std::string capture(const std::string& command) {
   std::string out;
@@ -321,12 +316,13 @@ bool requestClose(const std::string& display, const std::string& window) {
 // address libdbus would try to launch a bus of its own (and leaks when that fails).
 constexpr const char* kNoSessionBus = "unix:path=/nonexistent/mibo-test-bus";
 
-// Skips the calling test unless Xvfb, xwd and xdotool are installed.
-#define SKIP_WITHOUT_X_TOOLS()                                                  \
-  do {                                                                          \
-    if (!haveProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";          \
-    if (!haveProgram("xwd")) GTEST_SKIP() << "xwd (x11-apps) is not installed"; \
-    if (!haveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";    \
+// Skips the calling test unless the X tools are installed (fails instead in CI).
+#define SKIP_WITHOUT_X_TOOLS()                     \
+  do {                                             \
+    MIBO_REQUIRE_PROGRAM("Xvfb", "xvfb");          \
+    MIBO_REQUIRE_PROGRAM("xwd", "x11-apps");       \
+    MIBO_REQUIRE_PROGRAM("xwininfo", "x11-utils"); \
+    MIBO_REQUIRE_PROGRAM("xdotool", "xdotool");    \
   } while (false)
 
 // A screen with frame, a line, reverse and coloured text, and the cursor shown.
@@ -486,6 +482,9 @@ TEST(WindowPresenter, ShowsTheComposedScreenTakesKeysAndEndsWhenClosed) {
     EXPECT_THROW(presenter->readKey(), InputEnded);
   }
   EXPECT_THROW(presenter->readKey(), InputEnded);  // and stays ended
+#else
+  // The close request is left out; where skipping is not allowed that is a failure.
+  if (mustNotSkip()) ADD_FAILURE() << missingMessage("X11/Xlib.h at build time", "libx11-dev");
 #endif
   presenter->stop();
   EXPECT_FALSE(console.held());
@@ -578,7 +577,7 @@ TEST(WindowProgram, ShowsTheStartScreenAsThePngDoesAndEndsOnAKey) {
 TEST(WindowProgram, ClosingTheWindowEndsTheProgramAsQDoes) {
   SKIP_WITHOUT_X_TOOLS();
 #ifndef MIBO_TEST_HAS_XLIB
-  GTEST_SKIP() << "no Xlib headers to send the close request";
+  MIBO_MISSING("X11/Xlib.h at build time", "libx11-dev");
 #else
   TempDir dir;
   writeProgramFixture(dir);

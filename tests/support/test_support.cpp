@@ -115,8 +115,21 @@ std::string shellQuoted(const std::string& word) {
   return out + "'";
 }
 
-bool haveTmux() {
-  return std::system("command -v tmux >/dev/null 2>&1") == 0;
+bool haveProgram(const std::string& name) {
+  return std::system(("command -v " + shellQuoted(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+bool mustNotSkip() {
+  const char* ci = std::getenv("CI");
+  if (ci == nullptr) return false;
+  const std::string value = ci;
+  return !value.empty() && value != "0" && value != "false";
+}
+
+std::string missingMessage(const std::string& what, const std::string& package) {
+  return what + " is missing (Debian package " + package +
+         ", installed by scripts/bootstrap.sh --test)" +
+         (mustNotSkip() ? "; CI is set, so the test fails instead of skipping" : "");
 }
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {

@@ -65,10 +65,31 @@ int columnsOf(std::string_view utf8);
 std::string shellOutput(const std::string& command);
 // Single-quotes a word for the shell.
 std::string shellQuoted(const std::string& word);
-// True when tmux can be run here.
-bool haveTmux();
+// True when a program is on the PATH.
+bool haveProgram(const std::string& name);
+// True where a test must not pass by skipping (CI sets CI): a missing tool fails there.
+bool mustNotSkip();
+// The message for a missing tool or library and the Debian package that provides it.
+std::string missingMessage(const std::string& what, const std::string& package);
 // Polls a condition until it holds or the time is up.
 bool waitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
 }  // namespace mibo::test
+
+// Skips the calling test because something is missing, or fails it where skipping is not
+// allowed. For a library left out at build time as well as a program missing at run time.
+#define MIBO_MISSING(what, package)                                \
+  do {                                                             \
+    if (::mibo::test::mustNotSkip()) {                             \
+      FAIL() << ::mibo::test::missingMessage(what, package);       \
+    } else {                                                       \
+      GTEST_SKIP() << ::mibo::test::missingMessage(what, package); \
+    }                                                              \
+  } while (false)
+
+// Skips (or fails, see MIBO_MISSING) unless a program is on the PATH.
+#define MIBO_REQUIRE_PROGRAM(program, package)                               \
+  do {                                                                       \
+    if (!::mibo::test::haveProgram(program)) MIBO_MISSING(program, package); \
+  } while (false)
