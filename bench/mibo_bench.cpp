@@ -1,15 +1,25 @@
-// mibo-bench: how long one period loading takes on a large corpus of logs, measured
-// against `wc -l` reading the same files, and how much memory the loading needs.
+// mibo-bench: how long mibo takes on large corpora of logs, measured in the same run and
+// side by side with `wc -l` reading the same logs, and how much memory it needs.
 //
-//   mibo-bench [--dir=DIR] [--today=YYYY-MM-DD] [--runs=N]
+//   mibo-bench [--dir=DIR] [--calls=N[,N...]] [--runs=N] [--mibo=PATH] [--today=YYYY-MM-DD]
 //
-// The loading reads the logs side by side on as many threads as it takes (at most four);
-// the benchmark also times it reading one log at a time.
-// Without a corpus in DIR it first writes one with mibo-gen (ten years, 1,000,000 calls).
-// Each run starts a fresh process that reads the configuration and the nets, reads today,
-// computes the periods and loads the period, as the program does at start-up; its wall
-// time and peak resident memory come from the operating system.
+// For each corpus (by default 1,000,000 and 10,000,000 calls over ten years, written with
+// mibo-gen into DIR/calls-N when missing) it times, run after run in turn:
+//  - `wc -l` over the logs;
+//  - the whole process as a user starts it, headless: `mibo --today=... --keys=SPC Q
+//    --screen=/dev/null` (SPC answers "Hit Any Key to Next" of the net list), from fork
+//    to exit: wall time, CPU time (user + system) and peak resident memory;
+//  - one period change: the same run with `ROLLDOWN SPC` added, less the run without it,
+//    pair by pair (each ROLLDOWN goes to a period not shown before); and the mean of
+//    several such changes in one run;
+//  - the period loading alone in a process of its own (as before: the configuration, the
+//    nets, today, the periods and one loading), on as many threads as it takes and one log
+//    at a time, and the DOS line reader alone.
+// Figures are medians over the runs, ratios the median of the ratios pair by pair, so that
+// they hold when the machine's speed drifts. The processors the process may use are
+// printed: run it under `taskset -c 0` to see the figures on one.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -22,6 +32,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/context.h"
@@ -44,21 +55,27 @@ class FixedClock : public mibo::Clock {
   mibo::CivilDate today_;
 };
 
-// One child process: its wall time and peak resident memory.
+// One child process: its wall time, CPU time and peak resident memory.
 struct RunResult {
   double seconds = 0;
+  double cpuSeconds = 0;
   long maxRssKiB = 0;
   int status = -1;
 };
 
-// Runs a program with its output sent to a file descriptor (or /dev/null), waits for it.
-RunResult runProcess(const std::vector<std::string>& argv, int outFd = -1) {
+// Runs a program in a directory (empty: this one) with its output sent to a file
+// descriptor (or /dev/null), and waits for it. fork, not vfork or posix_spawn: the peak
+// memory the kernel reports for the child includes what it held before exec, and a forked
+// child holds only the few pages of this small process it has written to.
+RunResult runProcess(const std::vector<std::string>& argv, int outFd = -1,
+                     const std::string& dir = {}) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
     if (outFd < 0) outFd = open("/dev/null", O_WRONLY);
     dup2(outFd, STDOUT_FILENO);
     execvp(args[0], args.data());
@@ -70,6 +87,10 @@ RunResult runProcess(const std::vector<std::string>& argv, int outFd = -1) {
   rusage usage{};
   wait4(pid, &status, 0, &usage);
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  result.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   result.maxRssKiB = usage.ru_maxrss;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
@@ -116,56 +137,83 @@ bool parseDate(const char* text, mibo::CivilDate& out) {
   return std::sscanf(text, "%4d-%2d-%2d", &out.year, &out.month, &out.day) == 3;
 }
 
-// The fastest of several results.
-RunResult best(const std::vector<RunResult>& runs) {
-  return *std::min_element(runs.begin(), runs.end(), [](const RunResult& a, const RunResult& b) {
-    return a.seconds < b.seconds;
-  });
+// The median of some figures.
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-}  // namespace
+// One figure of every run.
+template <class Figure>
+std::vector<double> each(const std::vector<RunResult>& runs, Figure figure) {
+  std::vector<double> values;
+  for (const RunResult& r : runs) values.push_back(figure(r));
+  return values;
+}
 
-int main(int argc, char** argv) {
+double wall(const RunResult& r) {
+  return r.seconds;
+}
+double cpu(const RunResult& r) {
+  return r.cpuSeconds;
+}
+double mib(const RunResult& r) {
+  return static_cast<double>(r.maxRssKiB) / 1024.0;
+}
+
+// Median of a/b pair by pair.
+std::vector<double> ratios(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> out;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) out.push_back(a[i] / b[i]);
+  return out;
+}
+
+// (a - b) / n pair by pair.
+std::vector<double> differences(const std::vector<double>& a, const std::vector<double>& b, int n) {
+  std::vector<double> out;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) out.push_back((a[i] - b[i]) / n);
+  return out;
+}
+
+// The processors this process may run on.
+int usableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+  return CPU_COUNT(&set);
+}
+
+// The key script of a run with `changes` ROLLDOWNs, each answered as the net list asks.
+std::string keyScript(int changes) {
+  std::string keys = "--keys=SPC";
+  for (int i = 0; i < changes; ++i) keys += " ROLLDOWN SPC";
+  return keys + " Q";
+}
+
+struct Options {
   std::string dir = "mibo-bench-corpus";
-  mibo::CivilDate today{2026, 12, 20};
-  int runs = 5;
-  bool child = false;
-  bool readChild = false;
-  int readers = 0;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.rfind("--dir=", 0) == 0) {
-      dir = arg.substr(6);
-    } else if (arg.rfind("--today=", 0) == 0) {
-      if (!parseDate(arg.c_str() + 8, today)) return 2;
-    } else if (arg.rfind("--runs=", 0) == 0) {
-      runs = std::max(1, std::atoi(arg.c_str() + 7));
-    } else if (arg == "--child") {
-      child = true;
-    } else if (arg.rfind("--readers=", 0) == 0) {
-      readers = std::max(0, std::atoi(arg.c_str() + 10));
-    } else if (arg == "--child-read") {
-      readChild = true;
-    } else {
-      std::fprintf(stderr, "usage: mibo-bench [--dir=DIR] [--today=YYYY-MM-DD] [--runs=N]\n");
-      return 2;
-    }
-  }
-  char todayText[16];
-  std::snprintf(todayText, sizeof todayText, "%04d-%02d-%02d", today.year, today.month, today.day);
-  if (child) return loadOnce(dir, today, readers);
-  if (readChild) return readOnly(dir);
+  std::vector<long> calls = {1000000, 10000000};
+  int runs = 7;
+  int changes = 5;
+  std::string mibo = MIBO_BINARY;
+  std::string today = "2026-12-20";
+};
 
-  dir = fs::absolute(dir).string();
+// Measures one corpus and prints its figures; false when something failed.
+bool benchCorpus(const Options& o, long calls, const std::string& self) {
+  const std::string dir = (fs::absolute(o.dir) / ("calls-" + std::to_string(calls))).string();
   if (!fs::exists(fs::path(dir) / "mibo.cfg")) {
     std::printf("writing the corpus into %s ...\n", dir.c_str());
     std::fflush(stdout);
-    const RunResult gen = runProcess({MIBO_GEN_BINARY, "--years=10", "--calls=1000000",
-                                      std::string("--today=") + todayText, "--out=" + dir},
-                                     STDOUT_FILENO);
+    const RunResult gen =
+        runProcess({MIBO_GEN_BINARY, "--years=10", "--calls=" + std::to_string(calls),
+                    "--today=" + o.today, "--out=" + dir},
+                   STDOUT_FILENO);
     if (gen.status != 0) {
       std::fprintf(stderr, "mibo-gen failed\n");
-      return 1;
+      return false;
     }
   }
   std::vector<std::string> wc = {"wc", "-l"};
@@ -175,47 +223,128 @@ int main(int argc, char** argv) {
     bytes += entry.file_size();
   }
   std::sort(wc.begin() + 2, wc.end());
-  const std::string self = fs::canonical("/proc/self/exe").string();
-  const std::vector<std::string> load = {self, "--child", "--dir=" + dir,
-                                         std::string("--today=") + todayText};
+  const std::vector<std::string> load = {self, "--child", "--dir=" + dir, "--today=" + o.today};
+  std::vector<std::string> loadAlone = load;
+  loadAlone.push_back("--readers=1");
+  const std::vector<std::string> readLines = {self, "--child-read", "--dir=" + dir};
+  const auto user = [&](int changes) {
+    return std::vector<std::string>{o.mibo, "--today=" + o.today, keyScript(changes),
+                                    "--screen=/dev/null"};
+  };
+  const std::vector<std::string> version = {o.mibo, "--version"};
 
-  // Both read the files once before timing, so both find them in the cache.
+  std::printf("\n%ld calls: %zu logs, %.1f MiB, in %s\n", calls, wc.size() - 2,
+              static_cast<double>(bytes) / 1048576.0, dir.c_str());
+  std::fflush(stdout);
+  // Every command once before timing, so all find the files in the cache.
   runProcess(wc);
-  runProcess(wc, STDOUT_FILENO);
   const RunResult figures = runProcess(load, STDOUT_FILENO);
   if (figures.status != 0) {
     std::fprintf(stderr, "the period loading failed\n");
-    return 1;
+    return false;
   }
-  const std::vector<std::string> readLines = {self, "--child-read", "--dir=" + dir};
-  std::vector<std::string> loadAlone = load;
-  loadAlone.push_back("--readers=1");
-  std::vector<RunResult> loads;
-  std::vector<RunResult> alone;
-  std::vector<RunResult> counts;
-  std::vector<RunResult> reads;
-  for (int i = 0; i < runs; ++i) {
-    loads.push_back(runProcess(load));
+  for (int changes : {0, 1, o.changes}) {
+    if (runProcess(user(changes), -1, dir).status != 0) {
+      std::fprintf(stderr, "%s failed\n", o.mibo.c_str());
+      return false;
+    }
+  }
+  std::vector<RunResult> counts, whole, one, several, starts, loads, alone, reads;
+  for (int i = 0; i < o.runs; ++i) {
     counts.push_back(runProcess(wc));
+    whole.push_back(runProcess(user(0), -1, dir));
+    one.push_back(runProcess(user(1), -1, dir));
+    several.push_back(runProcess(user(o.changes), -1, dir));
+    starts.push_back(runProcess(version));
+    loads.push_back(runProcess(load));
     alone.push_back(runProcess(loadAlone));
     reads.push_back(runProcess(readLines));
   }
-  const RunResult l = best(loads);
-  const RunResult w = best(counts);
-  const RunResult r = best(reads);
-  const RunResult a = best(alone);
-  long peak = 0;
-  for (const RunResult& r : loads) peak = std::max(peak, r.maxRssKiB);
-  const double ratio = l.seconds / w.seconds;
-  std::printf("logs: %zu files, %.1f MiB\n", wc.size() - 2, static_cast<double>(bytes) / 1048576.0);
-  std::printf("period loading (start, load, end): %.3f s   wc -l: %.3f s   ratio %.2f (bar 3.00)\n",
-              l.seconds, w.seconds, ratio);
-  std::printf("the same with one log read at a time: %.3f s (%.2f x wc -l)\n", a.seconds,
-              a.seconds / w.seconds);
-  std::printf("the DOS line reader alone, one log at a time: %.3f s (%.2f x wc -l)\n", r.seconds,
-              r.seconds / w.seconds);
-  std::printf("peak resident memory of the loading: %.1f MiB (bar 16.0)\n",
-              static_cast<double>(peak) / 1024.0);
-  std::printf("%s\n", ratio <= 3.0 && peak < 16 * 1024 ? "within both bars" : "outside a bar");
+  const std::vector<double> wcWall = each(counts, wall);
+  const std::vector<double> wcCpu = each(counts, cpu);
+  std::printf("  %-44s %8s %8s %8s %8s %8s\n", "", "wall s", "x wc", "cpu s", "x wc", "peak MiB");
+  const auto row = [&](const char* what, const std::vector<double>& w, const std::vector<double>& c,
+                       double peak) {
+    std::printf("  %-44s %8.4f %8.2f %8.4f %8.2f", what, median(w), median(ratios(w, wcWall)),
+                median(c), median(ratios(c, wcCpu)));
+    if (peak > 0) std::printf(" %8.2f", peak);
+    std::printf("\n");
+  };
+  const auto peakOf = [](const std::vector<RunResult>& runs) {
+    const std::vector<double> m = each(runs, mib);
+    return *std::max_element(m.begin(), m.end());
+  };
+  row("wc -l", wcWall, wcCpu, peakOf(counts));
+  row("mibo, whole process (SPC Q)", each(whole, wall), each(whole, cpu), peakOf(whole));
+  row("one period change (ROLLDOWN SPC), difference",
+      differences(each(one, wall), each(whole, wall), 1),
+      differences(each(one, cpu), each(whole, cpu), 1), 0);
+  char label[64];
+  std::snprintf(label, sizeof label, "  mean of %d changes in one run", o.changes);
+  row(label, differences(each(several, wall), each(whole, wall), o.changes),
+      differences(each(several, cpu), each(whole, cpu), o.changes), 0);
+  std::snprintf(label, sizeof label, "  peak of the run with %d changes", o.changes);
+  std::printf("  %-44s %44.2f\n", label, peakOf(several));
+  row("mibo --version (start-up and exit)", each(starts, wall), each(starts, cpu), peakOf(starts));
+  row("period loading alone, in process", each(loads, wall), each(loads, cpu), peakOf(loads));
+  row("  one log at a time", each(alone, wall), each(alone, cpu), peakOf(alone));
+  row("DOS line reader alone, one log at a time", each(reads, wall), each(reads, cpu),
+      peakOf(reads));
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  mibo::CivilDate today{2026, 12, 20};
+  bool child = false;
+  bool readChild = false;
+  int readers = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--dir=", 0) == 0) {
+      o.dir = arg.substr(6);
+    } else if (arg.rfind("--today=", 0) == 0) {
+      if (!parseDate(arg.c_str() + 8, today)) return 2;
+      o.today = arg.substr(8);
+    } else if (arg.rfind("--runs=", 0) == 0) {
+      o.runs = std::max(1, std::atoi(arg.c_str() + 7));
+    } else if (arg.rfind("--changes=", 0) == 0) {
+      o.changes = std::max(1, std::atoi(arg.c_str() + 10));
+    } else if (arg.rfind("--calls=", 0) == 0) {
+      o.calls.clear();
+      std::string list = arg.substr(8);
+      for (std::size_t at = 0; at <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        const long n = std::atol(list.substr(at, comma - at).c_str());
+        if (n <= 0) return 2;
+        o.calls.push_back(n);
+        at = comma + 1;
+      }
+    } else if (arg.rfind("--mibo=", 0) == 0) {
+      o.mibo = fs::absolute(arg.substr(7)).string();
+    } else if (arg == "--child") {
+      child = true;
+    } else if (arg.rfind("--readers=", 0) == 0) {
+      readers = std::max(0, std::atoi(arg.c_str() + 10));
+    } else if (arg == "--child-read") {
+      readChild = true;
+    } else {
+      std::fprintf(stderr,
+                   "usage: mibo-bench [--dir=DIR] [--calls=N[,N...]] [--runs=N] [--changes=N]\n"
+                   "                  [--mibo=PATH] [--today=YYYY-MM-DD]\n");
+      return 2;
+    }
+  }
+  if (child) return loadOnce(o.dir, today, readers);
+  if (readChild) return readOnly(o.dir);
+
+  const std::string self = fs::canonical("/proc/self/exe").string();
+  std::printf("mibo-bench: %s; %d processors usable of %u; %d runs each, medians\n", o.mibo.c_str(),
+              usableProcessors(), std::thread::hardware_concurrency(), o.runs);
+  for (long calls : o.calls) {
+    if (!benchCorpus(o, calls, self)) return 1;
+  }
   return 0;
 }
