@@ -35,9 +35,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/context.h"
 #include "charges/charges.h"
 #include "config/config.h"
+#include "state/context.h"
 
 namespace {
 

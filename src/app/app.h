@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
+#include "state/context.h"
 
 namespace mibo {
 
@@ -15,6 +15,10 @@ int runProgram(Context& ctx, const std::vector<std::string>& args);
 // main()'s entry: a fresh context and the real presenters.
 int runProgram(int argc, char** argv);
 
+// Reads today's date, sets the current period and shows the date.
+void readAndShowToday(Context& ctx);
+// Loads the shown period: its period line first, then every total, then its figures.
+void loadAndShowPeriod(Context& ctx);
 // Draws the start view of the shown period.
 void redrawStartView(Context& ctx, int offset);
 // The main key loop; returns on ESC or Q.

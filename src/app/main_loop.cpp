@@ -33,7 +33,7 @@ bool isForwardKey(int key) {
 void reloadPeriod(Context& ctx, int offset) {
   ctx.view.periodOffset = static_cast<std::int16_t>(offset);
   computeNetPeriods(ctx, offset);
-  loadPeriod(ctx);
+  loadAndShowPeriod(ctx);
   DrawForecastLines(ctx, offset);
   ClearGraphWindow(ctx);
   redrawStartView(ctx, offset);
@@ -53,7 +53,7 @@ void stepPeriod(Context& ctx, int delta, bool withWindow) {
 void backToCurrentPeriod(Context& ctx) {
   ctx.view.periodOffset = 0;
   ClearLowerWindow(ctx, 0);
-  readToday(ctx);
+  readAndShowToday(ctx);
   reloadPeriod(ctx, 0);
 }
 
@@ -203,6 +203,19 @@ void handleKey(Context& ctx, int key) {
 }
 
 }  // namespace
+
+void readAndShowToday(Context& ctx) {
+  readToday(ctx);
+  DrawToday(ctx);
+}
+
+void loadAndShowPeriod(Context& ctx) {
+  // The line shows the period's end before the loading completes it again.
+  completeMainPeriodEnd(ctx, 0);
+  DrawPeriodLine(ctx);
+  loadPeriod(ctx);
+  DrawPeriodValues(ctx);
+}
 
 // The view every change of period returns to: the telephone detail, the start net
 // or the net list with the period graph.

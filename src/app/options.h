@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "config/config_types.h"
 #include "platform/clock.h"
 #include "platform/keys.h"
+#include "state/configuration.h"
 
 namespace mibo {
 

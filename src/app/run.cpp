@@ -16,6 +16,7 @@
 #include "config/config.h"
 #include "platform/sjis.h"
 #include "present/presenter.h"
+#include "present/window_presenter.h"
 #include "screen/screen.h"
 
 namespace mibo {
@@ -92,9 +93,9 @@ void runScreens(Context& ctx) {
   try {
     DrawTitleScreen(ctx);
     DrawDivider(ctx, 8);
-    readToday(ctx);
+    readAndShowToday(ctx);
     computeNetPeriods(ctx, 0);
-    loadPeriod(ctx);
+    loadAndShowPeriod(ctx);
     DrawForecastLines(ctx, 0);
     redrawStartView(ctx, 0);
     runMainLoop(ctx);

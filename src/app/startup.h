@@ -2,7 +2,7 @@
 // console stand-ins.
 #pragma once
 
-#include "app/context.h"
+#include "state/context.h"
 
 namespace mibo {
 

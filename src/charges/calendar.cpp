@@ -6,8 +6,6 @@
 
 #include "charges/charges.h"
 #include "charges/charges_internal.h"
-#include "platform/sjis.h"
-#include "screen/screen.h"
 
 namespace mibo {
 
@@ -121,8 +119,6 @@ void readToday(Context& ctx) {
   cal.todayYear = static_cast<std::int16_t>(((today.year % 100) + 100) % 100);
   cal.todayMonth = static_cast<std::int16_t>(today.month);
   cal.todayDay = static_cast<std::int16_t>(today.day);
-  PrintFormatted(ctx, 32, 1, ctx.config.settings.wordColor, "Today : '%2d/%2d/%2d\n", cal.todayYear,
-                 cal.todayMonth, cal.todayDay);
   setMainPeriodFromDate(ctx, cal.todayYear, cal.todayMonth, cal.todayDay, 0);
   const AggregationPeriod& shown = cal.periodTable[0][0];
   setMainPeriodFromDate(ctx, shown.startYear, shown.startMonth - 1, shown.startDay, 1);

@@ -3,12 +3,27 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/context.h"
+#include "state/context.h"
 
 namespace mibo {
+
+// One accepted log line.
+struct CallRecord {
+  std::int16_t year = 0;
+  std::int16_t month = 0;  // 13 when a month name was not recognised
+  std::int16_t day = 0;
+  std::int32_t startSeconds = 0;
+  std::int32_t durationSeconds = 0;
+  std::int32_t charge = 0;
+  std::string destinationName;  // at most 35 bytes
+  std::int32_t dayNumber = 0;   // 32 bits: counted from 1980 it passes 32767 in 2069
+};
+
+enum class TimeBand { Noon = 0, Night = 1, NightJaws = 2, Midnight = 3 };
 
 // Month lengths 1-12, February 28; index 0 holds 0.
 extern const std::int16_t DaysInMonth[13];
@@ -83,6 +98,8 @@ int findCallName(Totals& totals, std::string_view name, int keyLength);
 void addCallToNameTable(Totals& totals, std::string_view name, int keyLength, std::int32_t charge);
 
 // Period loading.
+// Rebuilds every total of the shown period and the one before from the logs and the
+// adjustment file, the ends of both main periods completed first.
 void loadPeriod(Context& ctx);
 // Adds one call to every total; `names` as for billCallToNets, for the current program.
 void accumulateCall(Context& ctx, const CallRecord& call, const NetNameFilter* names = nullptr);

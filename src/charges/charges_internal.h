@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "charges/charges_types.h"
 #include "platform/saturate.h"
 #include "platform/text_file.h"
+#include "state/calendar.h"
 
 namespace mibo::detail {
 

@@ -10,8 +10,6 @@
 
 #include "charges/charges.h"
 #include "charges/charges_internal.h"
-#include "platform/sjis.h"
-#include "screen/screen.h"
 
 namespace mibo {
 
@@ -85,11 +83,6 @@ void loadPeriod(Context& ctx) {
     for (auto& day : t.daySeconds) day[pi] = 0;
   }
 
-  const AggregationPeriod& shown = ctx.calendar.periodTable[0][0];
-  PrintFormatted(ctx, 3, 3, ctx.config.settings.wordColor,
-                 sjis("集計期間  :   '%2d/%2d/%2d ～ '%2d/%2d/%2d\n").c_str(), shown.startYear,
-                 shown.startMonth, shown.startDay, shown.endYear, shown.endMonth, shown.endDay);
-
   const int programs = std::clamp(ctx.config.softwareCount, 0, kMaxSoftware);
   const std::vector<LogScan> scans = scanAllLogs(ctx, programs);
   for (int sw = 0; sw < programs; ++sw) {
@@ -110,7 +103,6 @@ void loadPeriod(Context& ctx) {
   mergeNetsWithEqualTitle(ctx);
   applyBaseFeeAndCap(ctx);
   readAdjustmentFile(ctx);
-  DrawPeriodValues(ctx);
 }
 
 void accumulateCall(Context& ctx, const CallRecord& call, const NetNameFilter* names) {

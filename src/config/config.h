@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/context.h"
+#include "state/context.h"
 
 namespace mibo {
 

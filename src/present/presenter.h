@@ -22,8 +22,6 @@ class Presenter : public KeySource {
 // Full-screen terminal presenter (ncursesw). Holds console messages while it owns the
 // terminal.
 std::unique_ptr<Presenter> makeTerminalPresenter(const Screen& screen, DosConsole& console);
-// A window showing the composed screen (SDL2).
-std::unique_ptr<Presenter> makeWindowPresenter(const Screen& screen, DosConsole& console);
 
 // The text plane as 25 lines of UTF-8, 80 columns each, as shown.
 std::string textPlaneToUtf8(const Screen& screen);

@@ -1,5 +1,7 @@
 // The screen in a window (SDL2): the composed picture at an integer scale, redrawn each
 // time the program waits for a key or pauses; keys from the window's keyboard.
+#include "present/window_presenter.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <deque>
 
 #include "present/compositor.h"
-#include "present/presenter.h"
 #include "present/window_keys.h"
 
 namespace mibo {

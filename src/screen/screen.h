@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/context.h"
-#include "charges/charges_types.h"
+#include "state/context.h"
+#include "state/totals.h"
 
 namespace mibo {
 
@@ -29,11 +29,15 @@ void PrintFigureLine(Context& ctx, int row, int colour, const char* label,
 
 // Title and basic-data window, summary panel.
 void DrawTitleScreen(Context& ctx);
+// Today's date in the title line.
+void DrawToday(Context& ctx);
 struct PeriodDays {
   std::int16_t periodDays = 0;
   std::int16_t elapsedDays = 0;
 };
 PeriodDays CountPeriodDays(const Context& ctx, const AggregationPeriod& period, int offset);
+// The shown main period's dates on row 3; its end must be complete.
+void DrawPeriodLine(Context& ctx);
 void DrawPeriodValues(Context& ctx);
 void DrawForecastLines(Context& ctx, int offset);
 

@@ -60,6 +60,13 @@ PeriodDays CountPeriodDays(const Context& ctx, const AggregationPeriod& period, 
   return result;
 }
 
+void DrawPeriodLine(Context& ctx) {
+  const AggregationPeriod& shown = ctx.calendar.periodTable[0][0];
+  PrintFormatted(ctx, 3, 3, ctx.config.settings.wordColor,
+                 sjis("集計期間  :   '%2d/%2d/%2d ～ '%2d/%2d/%2d\n").c_str(), shown.startYear,
+                 shown.startMonth, shown.startDay, shown.endYear, shown.endMonth, shown.endDay);
+}
+
 // Writes the total, connection time and band shares of the shown period.
 void DrawPeriodValues(Context& ctx) {
   const MainSettings& s = ctx.config.settings;

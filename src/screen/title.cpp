@@ -52,4 +52,10 @@ void DrawTitleScreen(Context& ctx) {
   PrintFormatted(ctx, 56, 25, s.wordColor, "%s", sjis("[H],[?],[HELP] ヘルプ").c_str());
 }
 
+void DrawToday(Context& ctx) {
+  const Calendar& cal = ctx.calendar;
+  PrintFormatted(ctx, 32, 1, ctx.config.settings.wordColor, "Today : '%2d/%2d/%2d\n", cal.todayYear,
+                 cal.todayMonth, cal.todayDay);
+}
+
 }  // namespace mibo

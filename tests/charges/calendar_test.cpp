@@ -131,18 +131,16 @@ TEST(MainPeriod, ShownPeriodAndTheOneBefore) {
   }
 }
 
-TEST(MainPeriod, TodayIsPrintedOnTheTitleRow) {
+TEST(MainPeriod, TodayKeepsTwoDigitsOfTheYear) {
   ChargesContext ctx({1994, 3, 10});
-  ctx->config.settings.wordColor = 5;
   readToday(*ctx);
-  EXPECT_EQ(textAt(ctx->screen, 32, 1, 17), "Today : '94/ 3/10");
-  EXPECT_EQ(ctx->screen.text.at(32, 1).colour, 5);
-  EXPECT_EQ(ctx->screen.text.at(48, 1).colour, 5);
   EXPECT_EQ(ctx->calendar.todayYear, 94);
+  EXPECT_EQ(ctx->calendar.todayMonth, 3);
+  EXPECT_EQ(ctx->calendar.todayDay, 10);
 
   ChargesContext later({2005, 11, 7});
   readToday(*later);
-  EXPECT_EQ(textAt(later->screen, 32, 1, 17), "Today : ' 5/11/ 7");
+  EXPECT_EQ(later->calendar.todayYear, 5);
 }
 
 TEST(MainPeriod, CalendarMonthsHoldEveryDayOfTheMonth) {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "app/context.h"
 #include "charges/charges.h"
+#include "state/context.h"
 #include "support/test_support.h"
 
 namespace mibo::test {

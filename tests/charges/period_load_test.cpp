@@ -194,15 +194,6 @@ TEST(LoadPeriod, EveryTotalOfTheFixture) {
   EXPECT_EQ(f.ctx->console.transcript(), "");
 }
 
-TEST(LoadPeriod, PrintsThePeriodLine) {
-  LoadFixture f;
-  f.ctx->config.settings.wordColor = 6;
-  f.load();
-  const std::string line = "集計期間  :   '94/ 2/21 ～ '94/ 3/20";
-  EXPECT_EQ(textAt(f.ctx->screen, 3, 3, columnsOf(line)), line);
-  EXPECT_EQ(f.ctx->screen.text.at(3, 3).colour, 6);
-}
-
 TEST(LoadPeriod, ReloadingRebuildsTheSameTotals) {
   LoadFixture f;
   f.load();

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
 #include "platform/keys.h"
+#include "state/context.h"
 #include "support/test_support.h"
 
 namespace mibo::test {

@@ -2,7 +2,6 @@
 // trace, and the real program's start screen shows frame, columns, divider, graph lines,
 // glyphs and a reverse cell where the screen's geometry puts them.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,54 +13,12 @@
 #include "present/compositor.h"
 #include "present/font.h"
 #include "present/presenter.h"
+#include "support/png_picture.h"
 #include "support/test_support.h"
 
 namespace mibo::test {
 
-// Reads a PNG file as 8-bit RGB with libpng's simplified interface; false when it is no
-// readable PNG. storedAsRgb tells whether the file itself is 8-bit RGB without alpha.
-bool readPngRgb(const std::string& path, int& width, int& height, bool& storedAsRgb,
-                std::vector<std::uint8_t>& pixels) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return false;
-  storedAsRgb = image.format == PNG_FORMAT_RGB;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> buffer(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr) == 0) {
-    png_image_free(&image);
-    return false;
-  }
-  width = static_cast<int>(image.width);
-  height = static_cast<int>(image.height);
-  pixels = std::move(buffer);
-  return true;
-}
-
 namespace {
-
-// A PNG read back; width 0 when the file is no readable PNG.
-struct PngPicture {
-  int width = 0;
-  int height = 0;
-  bool storedAsRgb = false;
-  std::vector<std::uint8_t> pixels;
-  Rgb8 at(int x, int y) const {
-    const auto i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                    static_cast<std::size_t>(x)) *
-                   3;
-    return {pixels.at(i), pixels.at(i + 1), pixels.at(i + 2)};
-  }
-};
-
-// The picture in a PNG file.
-PngPicture readPngFile(const std::string& path) {
-  PngPicture picture;
-  if (!readPngRgb(path, picture.width, picture.height, picture.storedAsRgb, picture.pixels)) {
-    picture = PngPicture{};
-  }
-  return picture;
-}
 
 // A small screen drawn through the kit: a frame, a graph line and a few texts.
 Screen sampleScreen() {

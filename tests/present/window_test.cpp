@@ -30,39 +30,15 @@
 #include "present/compositor.h"
 #include "present/presenter.h"
 #include "present/window_keys.h"
+#include "present/window_presenter.h"
+#include "support/png_picture.h"
 #include "support/test_support.h"
 
 namespace mibo::test {
 
-bool readPngRgb(const std::string& path, int& width, int& height, bool& storedAsRgb,
-                std::vector<std::uint8_t>& pixels);
-
 namespace {
 
 using namespace std::chrono_literals;
-
-// A PNG written by the program, read back.
-struct StillPicture {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> pixels;
-  Rgb8 at(int x, int y) const {
-    const auto i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                    static_cast<std::size_t>(x)) *
-                   3;
-    return {pixels.at(i), pixels.at(i + 1), pixels.at(i + 2)};
-  }
-};
-
-// The picture in a PNG file; width 0 when unreadable.
-StillPicture readStill(const std::string& path) {
-  StillPicture picture;
-  bool rgb = false;
-  if (!readPngRgb(path, picture.width, picture.height, rgb, picture.pixels)) {
-    picture = StillPicture{};
-  }
-  return picture;
-}
 
 // Output of a shell command (its standard output only).
 std::string capture(const std::string& command) {
@@ -547,7 +523,7 @@ TEST(WindowProgram, ShowsTheStartScreenAsThePngDoesAndEndsOnAKey) {
                                "' && '" MIBO_BINARY
                                "' --keys=Q --today=1994-02-05 --png=keys.png > /dev/null 2>&1";
   ASSERT_EQ(std::system(headless.c_str()), 0);
-  const StillPicture still = readStill((dir.path() / "keys.png").string());
+  const PngPicture still = readPngFile((dir.path() / "keys.png").string());
   ASSERT_EQ(still.width, 640);
 
   VirtualDisplay x;
@@ -570,7 +546,7 @@ TEST(WindowProgram, ShowsTheStartScreenAsThePngDoesAndEndsOnAKey) {
   const int status = waitFor(pid, 20s);
   ASSERT_NE(status, -1) << "the program did not end on Q";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  const StillPicture atEnd = readStill((dir.path() / "window.png").string());
+  const PngPicture atEnd = readPngFile((dir.path() / "window.png").string());
   EXPECT_TRUE(atEnd.pixels == still.pixels);
 }
 

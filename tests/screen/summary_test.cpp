@@ -77,6 +77,15 @@ TEST_F(SummaryTest, CountPeriodDaysTable) {
   }
 }
 
+TEST_F(SummaryTest, PeriodLineShowsTheShownPeriodsDates) {
+  ctx.calendar.periodTable[0][0] = period(94, 2, 21, 94, 3, 20);
+  ctx.calendar.periodTable[1][0] = period(94, 1, 21, 94, 2, 20);
+  DrawPeriodLine(ctx);
+  const std::string line = "集計期間  :   '94/ 2/21 ～ '94/ 3/20";
+  EXPECT_EQ(textAt(ctx.screen, 3, 3, test::columnsOf(line)), line);
+  EXPECT_EQ(ctx.screen.text.at(3, 3).colour, kWord);
+}
+
 TEST_F(SummaryTest, PeriodValuesFillTheLabelsBlanks) {
   ctx.totals.periodTelCharge[0] = 4000;
   ctx.totals.periodSeconds[0] = 3725;

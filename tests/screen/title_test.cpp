@@ -31,6 +31,23 @@ TEST_F(TitleScreenTest, PaletteEntriesComeFromTheColourLinesCutToFourBits) {
   EXPECT_EQ(entries[10], (Rgb4{7, 0, 9}));
 }
 
+TEST_F(TitleScreenTest, TodayIsPrintedOnTheTitleRowInTheWordColour) {
+  ctx.config.settings.wordColor = 5;
+  ctx.calendar.todayYear = 94;
+  ctx.calendar.todayMonth = 3;
+  ctx.calendar.todayDay = 10;
+  DrawToday(ctx);
+  EXPECT_EQ(textAt(ctx.screen, 32, 1, 17), "Today : '94/ 3/10");
+  EXPECT_EQ(ctx.screen.text.at(32, 1).colour, 5);
+  EXPECT_EQ(ctx.screen.text.at(48, 1).colour, 5);
+
+  ctx.calendar.todayYear = 5;
+  ctx.calendar.todayMonth = 11;
+  ctx.calendar.todayDay = 7;
+  DrawToday(ctx);
+  EXPECT_EQ(textAt(ctx.screen, 32, 1, 17), "Today : ' 5/11/ 7");
+}
+
 TEST_F(TitleScreenTest, WithoutColourKeysEveryEntryUsedIsBlackAndEveryTextColourZero) {
   DrawTitleScreen(ctx);
   for (int entry : {0, 8, 9, 10}) {

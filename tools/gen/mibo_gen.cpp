@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
 #include "charges/charges.h"
 #include "config/config.h"
 #include "platform/sjis.h"
+#include "state/context.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "app/app.h"
-#include "correct_keys.h"
+#include "correct/correct_keys.h"
 #include "platform/sjis.h"
 
 namespace mibo {

@@ -1,56 +1,18 @@
-// Periods, call records and every total a period loading builds; the screens only
-// read these.
+// Every total a period loading builds; the screens only read these.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "state/calendar.h"
+
 namespace mibo {
 
-struct AggregationPeriod {
-  std::int16_t startYear = 0;  // two digits
-  std::int16_t startMonth = 0;
-  std::int16_t startDay = 0;
-  std::int16_t endYear = 0;
-  std::int16_t endMonth = 0;
-  std::int16_t endDay = 0;
-};
-
-constexpr int kPeriodSlots = 11;  // slot 0 main, slot n + 1 net n
-constexpr int kDaySlots = 40;
 // Destinations of one period the best-ten list ranks; further ones count in every total
 // but are not listed.
 constexpr int kCallNames = 100;
-
-// Today, the anchor of the shown main period and the 2 x 11 period table.
-struct Calendar {
-  std::int16_t todayYear = 0;  // two digits
-  std::int16_t todayMonth = 0;
-  std::int16_t todayDay = 0;
-  std::int16_t anchorYear = 0;
-  std::int16_t anchorMonth = 0;
-  // [p][slot]: p 0 the shown period, 1 the one before.
-  std::array<std::array<AggregationPeriod, kPeriodSlots>, 2> periodTable{};
-  // Results of splitSeconds.
-  std::int32_t splitHours = 0;
-  std::int16_t splitMinutes = 0;
-  std::int16_t splitSeconds = 0;
-};
-
-struct CallRecord {
-  std::int16_t year = 0;
-  std::int16_t month = 0;  // 13 when a month name was not recognised
-  std::int16_t day = 0;
-  std::int32_t startSeconds = 0;
-  std::int32_t durationSeconds = 0;
-  std::int32_t charge = 0;
-  std::string destinationName;  // at most 35 bytes
-  std::int32_t dayNumber = 0;   // 32 bits: counted from 1980 it passes 32767 in 2069
-};
-
-enum class TimeBand { Noon = 0, Night = 1, NightJaws = 2, Midnight = 3 };
-
+// Bytes of a destination the table compares at most.
 constexpr int kCallNameLength = 25;
 
 // Hash index over every prefix of every destination entry, so finding the entry of a

@@ -1,18 +1,21 @@
-// The one object that owns all program state, so each run (and each test) starts clean.
+// The one object that owns all program state, so each run (and each test) starts clean:
+// the services handed down to the logic (planes and kit, keys, clock, BIOS, console, file
+// opener) and the program's data as plain structures.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "charges/charges_types.h"
-#include "config/config_types.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/console_kit.h"
 #include "platform/dos_console.h"
 #include "platform/keys.h"
 #include "platform/text_file.h"
+#include "state/calendar.h"
+#include "state/configuration.h"
+#include "state/totals.h"
 
 namespace mibo {
 
@@ -31,7 +34,7 @@ struct ViewState {
 };
 
 struct Context {
-  // Platform: the planes and the kit over them, keys, clock, BIOS and console.
+  // Services: the planes and the kit over them, keys, clock, BIOS and console.
   Screen screen;
   PlaneKit kit{screen};
   KeySource* keys = nullptr;
@@ -44,7 +47,7 @@ struct Context {
   // loading take as many as the machine has cores for (at most four).
   int logReaders = 0;
 
-  // Shared buffers.
+  // Data from here on. Shared buffers.
   LineBuffer line;
   OutputLine out;
 
