@@ -1,0 +1,11 @@
+# Run by CPack in the staged tree: gzip -9n every manual page and the changelog.
+file(GLOB_RECURSE pages "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/man/*")
+file(GLOB_RECURSE changelogs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/doc/*/changelog")
+foreach(file IN LISTS pages changelogs)
+  if(NOT file MATCHES "\\.gz$" AND NOT IS_SYMLINK "${file}")
+    execute_process(COMMAND gzip -9nf "${file}" RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "gzip ${file} failed")
+    endif()
+  endif()
+endforeach()
