@@ -152,7 +152,8 @@ int runProgram(Context& ctx, const std::vector<std::string>& args) {
 
   prepareKeyboardAndTextMode(ctx);
   applyLetterOptions(ctx.options, args);
-  buildSearchDirs(ctx, args.empty() ? nullptr : args[0].c_str(), std::getenv("PATH"));
+  buildSearchDirs(ctx, args.empty() ? nullptr : args[0].c_str(), std::getenv("PATH"),
+                  std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
   if (!readMainConfig(ctx)) {
     ctx.console.write(sjis(".CFGファイルがありません\n"));
     undoKeyboardAndTextMode(ctx);

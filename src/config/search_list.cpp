@@ -8,6 +8,24 @@ namespace {
 // Only this many PATH elements enter the list.
 constexpr std::size_t kPathEntries = 10;
 
+// The user's configuration directory for mibo, ending in '/'; empty when neither variable
+// gives one. A relative XDG_CONFIG_HOME is ignored, as the XDG base directory rules say.
+std::string userConfigDir(const char* xdgConfigHome, const char* home) {
+  std::string base;
+  if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/') {
+    base = xdgConfigHome;
+  } else if (home != nullptr && home[0] != '\0') {
+    base = home;
+    if (base.back() != '/') base += '/';
+    base += ".config";
+  } else {
+    return {};
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  if (base != "/") base += '/';
+  return base + "mibo/";
+}
+
 // Opens one candidate path through the context's hook, or as a DOS text file.
 std::unique_ptr<DosLineReader> openCandidate(Context& ctx, const std::string& path) {
   if (ctx.openFile) return ctx.openFile(path);
@@ -15,13 +33,17 @@ std::unique_ptr<DosLineReader> openCandidate(Context& ctx, const std::string& pa
 }
 }  // namespace
 
-void buildSearchDirs(Context& ctx, const char* argv0, const char* pathValue) {
+void buildSearchDirs(Context& ctx, const char* argv0, const char* pathValue,
+                     const char* xdgConfigHome, const char* home) {
   for (auto& entry : ctx.search.dirs) entry.clear();
-  // Entry 0: the program's path up to and including its last '/'.
-  if (argv0 != nullptr) {
-    const std::string program(argv0);
-    const auto slash = program.rfind('/');
-    if (slash != std::string::npos) ctx.search.dirs[0] = program.substr(0, slash + 1);
+  // Entry 0: the program's path up to and including its last '/'. Started through PATH
+  // its directory is a system one (/usr/bin): the user's own directory serves instead.
+  const std::string program(argv0 != nullptr ? argv0 : "");
+  const auto slash = program.rfind('/');
+  if (slash != std::string::npos) {
+    ctx.search.dirs[0] = program.substr(0, slash + 1);
+  } else {
+    ctx.search.dirs[0] = userConfigDir(xdgConfigHome, home);
   }
   if (pathValue == nullptr) return;
   // Entries 1-10: the PATH elements, each ending in '/'; an empty one is the root.

@@ -280,6 +280,43 @@ TEST(StartupProcess, HeadlessRunWritesTheScreenAndThePicture) {
   EXPECT_EQ(dir.read("s.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
+struct UserDirRun {
+  std::string env;        // the variables the run gets besides PATH
+  std::string configDir;  // where the files are kept, under the test directory
+};
+
+TEST(StartupProcess, StartedThroughPathItUsesTheUserConfigurationDirectoryAndAppendsThere) {
+  const UserDirRun cases[] = {
+      {"XDG_CONFIG_HOME=@/xdg HOME=@/home", "xdg/mibo"},
+      {"-u XDG_CONFIG_HOME HOME=@/home", "home/.config/mibo"},
+  };
+  for (const auto& c : cases) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.path() / "bin");
+    std::filesystem::create_directories(dir.path() / "cwd");
+    std::filesystem::create_symlink(MIBO_BINARY, dir.path() / "bin" / "mibo");
+    dir.writeSjis(c.configDir + "/mibo.cfg", kConfig);
+    dir.writeSjis(c.configDir + "/mibo.dat", "24/02    TM     100 NOON\n");
+    std::string env = c.env;
+    for (auto at = env.find('@'); at != std::string::npos; at = env.find('@')) {
+      env.replace(at, 1, dir.path().string());
+    }
+    // A night-band correction of 500 yen in the period 24/02/21-24/03/20.
+    const std::string command = "cd '" + (dir.path() / "cwd").string() + "' && env " + env +
+                                " LANG=C.UTF-8 PATH='" + (dir.path() / "bin").string() +
+                                "' mibo --today=2024-03-15 '--keys=E 1 2 500 RET Y Q'"
+                                " --screen=- </dev/null >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.env << dir.read("cwd/err.txt");
+    // The configuration was read there (no message), and the line went to the file there.
+    EXPECT_EQ(dir.read("cwd/out.txt").find(".CFG"), std::string::npos) << c.env;
+    EXPECT_EQ(dir.read(c.configDir + "/mibo.dat"),
+              "24/02    TM     100 NOON\r\n24/02    TM     500 NIGHT\r\n")
+        << c.env;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "cwd" / "mibo.dat")) << c.env;
+  }
+}
+
 TEST(StartupProcess, UnknownOptionsAndVersion) {
   test::TempDir dir;
   EXPECT_EQ(runBinary(dir.path(), "LANG=C.UTF-8", "--colour", ">out.txt 2>err.txt"), 2);

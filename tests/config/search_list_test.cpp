@@ -41,6 +41,64 @@ TEST(BuildSearchDirs, ProgramDirectoryAndPathElements) {
   }
 }
 
+struct UserDirCase {
+  const char* argv0;
+  const char* xdgConfigHome;  // nullptr: unset
+  const char* home;           // nullptr: unset
+  std::string entry0;
+};
+
+TEST(BuildSearchDirs, StartedThroughPathTheUserConfigurationDirectoryTakesTheProgramsPlace) {
+  const UserDirCase cases[] = {
+      {"mibo", "/home/u/.cfg", "/home/u", "/home/u/.cfg/mibo/"},
+      {"mibo", "/home/u/.cfg//", "/home/u", "/home/u/.cfg/mibo/"},  // trailing '/' dropped
+      {"mibo", nullptr, "/home/u", "/home/u/.config/mibo/"},
+      {"mibo", "", "/home/u/", "/home/u/.config/mibo/"},             // empty: as unset
+      {"mibo", "relative/cfg", "/home/u", "/home/u/.config/mibo/"},  // relative: ignored
+      {"mibo", "/", "/home/u", "/mibo/"},
+      {"mibo", nullptr, "/", "/.config/mibo/"},
+      {"mibo", nullptr, nullptr, ""},  // neither: no entry, as before
+      {"mibo", nullptr, "", ""},
+      {"", "/x", "/home/u", "/x/mibo/"},
+      {nullptr, "/x", "/home/u", "/x/mibo/"},
+      // Started with a directory in its name: that directory, whatever the variables say.
+      {"./mibo", "/x", "/home/u", "./"},
+      {"/usr/bin/mibo", "/x", "/home/u", "/usr/bin/"},
+  };
+  for (const auto& c : cases) {
+    auto ctx = test::freshContext();
+    buildSearchDirs(*ctx, c.argv0, "/p1:/p2", c.xdgConfigHome, c.home);
+    const std::string label = std::string("argv0 '") + (c.argv0 ? c.argv0 : "(none)") +
+                              "' XDG_CONFIG_HOME '" +
+                              (c.xdgConfigHome ? c.xdgConfigHome : "(unset)") + "' HOME '" +
+                              (c.home ? c.home : "(unset)") + "'";
+    EXPECT_EQ(ctx->search.dirs[0], c.entry0) << label;
+    // The rest of the order is unchanged.
+    EXPECT_EQ(ctx->search.dirs[1], "/p1/") << label;
+    EXPECT_EQ(ctx->search.dirs[2], "/p2/") << label;
+    EXPECT_EQ(ctx->search.dirs[3], "") << label;
+  }
+}
+
+TEST(OpenInSearchList, TheUserConfigurationDirectoryComesAfterTheCurrentOneAndBeforePath) {
+  auto ctx = test::freshContext();
+  buildSearchDirs(*ctx, "mibo", "/p1", "/xdg", "/home/u");
+  test::MemoryFiles files;
+  files.files["/p1/mibo.cfg"] = {"x\n"};
+  files.install(*ctx);
+  int found = -2;
+  EXPECT_NE(openInSearchList(*ctx, "mibo.cfg", &found), nullptr);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(files.attempts,
+            (std::vector<std::string>{"mibo.cfg", "/xdg/mibo/mibo.cfg", "/p1/mibo.cfg"}));
+
+  files.attempts.clear();
+  files.files["/xdg/mibo/mibo.cfg"] = {"y\n"};
+  EXPECT_NE(openInSearchList(*ctx, "mibo.cfg", &found), nullptr);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(files.attempts, (std::vector<std::string>{"mibo.cfg", "/xdg/mibo/mibo.cfg"}));
+}
+
 TEST(BuildSearchDirs, OnlyTheFirstTenOfTwelvePathElementsEnter) {
   auto ctx = test::freshContext();
   std::string path;
