@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "charges/charges.h"
+#include "platform/dos_append.h"
 #include "platform/keys.h"
 #include "platform/saturate.h"
 #include "platform/sjis.h"

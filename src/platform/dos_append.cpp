@@ -1,5 +1,7 @@
 // Appending one line to a DOS text file so that every reader sees it, whole and on its
 // own line, and so that a failure leaves the file as it was and is reported.
+#include "platform/dos_append.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -8,8 +10,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
-
-#include "platform/text_file.h"
 
 namespace mibo {
 

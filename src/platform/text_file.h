@@ -1,5 +1,5 @@
 // Text files as MS-DOS text mode saw them: CR LF to LF, at most 255 bytes a read,
-// Ctrl-Z ends the file; and the appender that adds one whole, durable line.
+// Ctrl-Z ends the file.
 #pragma once
 
 #include <cstddef>
@@ -126,29 +126,5 @@ class DosLineReader {
 // Opens a file for reading as MS-DOS did: nullptr when it cannot be opened or is a
 // directory.
 std::unique_ptr<DosLineReader> openDosTextFile(const std::string& path);
-
-enum class AppendResult {
-  Ok,
-  CannotOpen,   // missing directory, no permission, a directory in its place
-  Unreadable,   // the existing content could not be examined
-  HiddenByEof,  // a Ctrl-Z followed by other text would hide the line
-  WriteFailed,  // short write, full disk or size limit; the file is as it was
-  SyncFailed,   // could not be made durable; the file is as it was
-  BadLine,      // the line itself holds a line feed or a Ctrl-Z
-};
-
-// Appends one line with CR LF, creating the file when missing. The line is given
-// without its line end (a trailing LF or CR LF is taken off). When the file holds a
-// Ctrl-Z, everything from the first one on is cut away if only Ctrl-Z, CR and LF
-// follow it; otherwise the append is refused. A last line without a line end gets one
-// first. Fix-up and line go out in one write, undone if it falls short; the file (and
-// its directory, when it was created) is synced before Ok is returned.
-AppendResult appendDosLine(const std::string& path, std::string_view line);
-
-// The write the appender makes (pwrite's contract: bytes written or -1 with errno).
-// Tests pass their own to see a short write undone.
-using AppendWriteFunction = long (*)(int fd, const char* data, std::size_t size, long long offset);
-AppendResult appendDosLine(const std::string& path, std::string_view line,
-                           AppendWriteFunction write);
 
 }  // namespace mibo

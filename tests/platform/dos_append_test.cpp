@@ -1,0 +1,181 @@
+// The line appender: fix-ups at the end of the file, failures undone and reported.
+#include "platform/dos_append.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/text_file.h"
+#include "support/test_support.h"
+
+namespace mibo {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Every line a reader hands over.
+Lines readAll(DosLineReader& reader) {
+  Lines lines;
+  LineBuffer buf;
+  while (reader.next(buf) && lines.size() <= 100) lines.emplace_back(buf.view());
+  return lines;
+}
+
+TEST(AppendDosLine, FixesUpTheEndOfTheFileSoTheLineStandsAlone) {
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"plain", "A\r\n", "A\r\nX\r\n"},
+      {"empty file", "", "X\r\n"},
+      {"trailing Ctrl-Z", "A\r\n\x1A", "A\r\nX\r\n"},
+      {"Ctrl-Z, CR and LF after it", "A\r\n\x1A\x1A\r\n\x1A", "A\r\nX\r\n"},
+      {"only Ctrl-Z", "\x1A", "X\r\n"},
+      {"no final line end", "A", "A\r\nX\r\n"},
+      {"no line end before Ctrl-Z", "A\x1A", "A\r\nX\r\n"},
+      {"ends in CR", "A\r", "A\r\nX\r\n"},
+      {"ends in bare LF", "A\n", "A\nX\r\n"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    const std::string path = dir.write("mibo.dat", c.before);
+    EXPECT_EQ(appendDosLine(path, "X"), AppendResult::Ok) << c.what;
+    EXPECT_EQ(dir.read("mibo.dat"), c.after) << c.what;
+    // Every reader sees the line on its own.
+    auto reader = openDosTextFile(path);
+    ASSERT_NE(reader, nullptr);
+    const Lines lines = readAll(*reader);
+    ASSERT_FALSE(lines.empty()) << c.what;
+    EXPECT_EQ(lines.back(), "X\n") << c.what;
+  }
+}
+
+TEST(AppendDosLine, CreatesAMissingFile) {
+  test::TempDir dir;
+  const std::string path = (dir.path() / "mibo.dat").string();
+  EXPECT_EQ(appendDosLine(path, "26/04    TM     120 NOON\n"), AppendResult::Ok);
+  EXPECT_EQ(appendDosLine(path, "26/04    FM     -30 PC-VAN"), AppendResult::Ok);
+  EXPECT_EQ(dir.read("mibo.dat"), "26/04    TM     120 NOON\r\n26/04    FM     -30 PC-VAN\r\n");
+}
+
+TEST(AppendDosLine, RefusesWhenACtrlZWouldHideTheLine) {
+  test::TempDir dir;
+  const std::string before =
+      "A\r\n\x1A"
+      "B\r\n";
+  const std::string path = dir.write("mibo.dat", before);
+  EXPECT_EQ(appendDosLine(path, "X"), AppendResult::HiddenByEof);
+  EXPECT_EQ(dir.read("mibo.dat"), before);
+}
+
+TEST(AppendDosLine, RefusesALineThatWouldSplitOrHideOthers) {
+  test::TempDir dir;
+  const std::string path = dir.write("mibo.dat", "A\r\n");
+  EXPECT_EQ(appendDosLine(path, "X\nY"), AppendResult::BadLine);
+  EXPECT_EQ(appendDosLine(path, "X\x1AY"), AppendResult::BadLine);
+  EXPECT_EQ(dir.read("mibo.dat"), "A\r\n");
+}
+
+TEST(AppendDosLine, UnwritablePlacesAreReported) {
+  test::TempDir dir;
+  dir.write("plain", "x");
+  std::filesystem::create_directory(dir.path() / "adir");
+  const std::string places[] = {
+      (dir.path() / "no-such-dir" / "mibo.dat").string(),
+      (dir.path() / "adir").string(),
+      (dir.path() / "plain" / "mibo.dat").string(),
+      "",
+  };
+  for (const std::string& place : places) {
+    EXPECT_EQ(appendDosLine(place, "X"), AppendResult::CannotOpen) << place;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "no-such-dir"));
+  EXPECT_EQ(dir.read("plain"), "x");
+}
+
+TEST(AppendDosLine, DirectoryWithoutWritePermissionIsReported) {
+  test::TempDir dir;
+  namespace fs = std::filesystem;
+  const fs::path locked = dir.path() / "locked";
+  fs::create_directory(locked);
+  const auto readAndEnter = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(dir.path(), readAndEnter, fs::perm_options::add);
+  fs::permissions(locked, readAndEnter);
+  // In a child, and as an ordinary user when run by the superuser, whom no permission binds.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+    ::_exit(static_cast<int>(appendDosLine((locked / "mibo.dat").string(), "X")));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(AppendResult::CannotOpen));
+  EXPECT_FALSE(fs::exists(locked / "mibo.dat"));
+}
+
+// Writes half of what it is given, as a full disk would.
+long halfWrite(int fd, const char* data, std::size_t size, long long offset) {
+  const ssize_t n = ::pwrite(fd, data, size / 2, static_cast<off_t>(offset));
+  return static_cast<long>(n);
+}
+
+// Writes nothing and fails as a full disk does.
+long noSpace(int, const char*, std::size_t, long long) {
+  errno = ENOSPC;
+  return -1;
+}
+
+TEST(AppendDosLine, AShortWriteIsUndone) {
+  const std::string befores[] = {"A\r\n", "A\r\n\x1A\x1A\x1A\x1A\r\n", "A"};
+  for (const std::string& before : befores) {
+    for (AppendWriteFunction write : {&halfWrite, &noSpace}) {
+      test::TempDir dir;
+      const std::string path = dir.write("mibo.dat", before);
+      EXPECT_EQ(appendDosLine(path, "a rather long line of text", write),
+                AppendResult::WriteFailed);
+      EXPECT_EQ(dir.read("mibo.dat"), before);
+    }
+  }
+}
+
+TEST(AppendDosLine, AFailedFirstWriteLeavesNoNewFile) {
+  test::TempDir dir;
+  const auto path = dir.path() / "mibo.dat";
+  EXPECT_EQ(appendDosLine(path.string(), "line", &halfWrite), AppendResult::WriteFailed);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(AppendDosLine, AFileSizeLimitIsAFailureNotTheEndOfTheProcess) {
+  test::TempDir dir;
+  const std::string path = dir.write("mibo.dat", "A\r\n");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit limit {};
+    limit.rlim_cur = 8;
+    limit.rlim_max = 8;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(100);
+    const AppendResult result = appendDosLine(path, "a line longer than the limit");
+    ::_exit(static_cast<int>(result));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(AppendResult::WriteFailed));
+  EXPECT_EQ(dir.read("mibo.dat"), "A\r\n");
+}
+
+}  // namespace
+}  // namespace mibo
