@@ -1,5 +1,12 @@
 // Appending one line to a DOS text file so that every reader sees it, whole and on its
-// own line, and so that a failure leaves the file as it was and is reported.
+// own line, so that a failure leaves the file as it was and is reported, and so that
+// several processes appending at once never lose or mix a line.
+//
+// The lock is an fcntl write lock on the whole file: it reaches the server on NFS, the
+// kernel drops it with the last descriptor when its holder dies (even by SIGKILL), and
+// it leaves nothing behind on disk. Where the kernel has them it is an open file
+// description lock, owned by this one open rather than by the process, so that closing
+// another descriptor of the same file elsewhere in the program cannot drop it.
 #include "platform/dos_append.h"
 
 #include <fcntl.h>
@@ -7,9 +14,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace mibo {
 
@@ -101,7 +111,7 @@ int openForAppend(const std::string& path, bool& created) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd >= 0 || errno != ENOENT) return fd;
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd >= 0) {
       created = true;
       return fd;
@@ -111,9 +121,53 @@ int openForAppend(const std::string& path, bool& created) {
   return -1;
 }
 
-// The append itself, on an open regular file; undoes its own changes on failure.
+using Clock = std::chrono::steady_clock;
+
+// Takes the write lock on the whole file, waiting for another holder until the deadline;
+// false when it could not be had. Polled rather than blocking, so the wait has an end
+// whatever the holder does.
+bool lockWholeFile(int fd, Clock::time_point deadline) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+#ifdef F_OFD_SETLK
+  int command = F_OFD_SETLK;
+#else
+  int command = F_SETLK;
+#endif
+  auto pause = std::chrono::milliseconds(1);
+  while (true) {
+    if (::fcntl(fd, command, &lock) == 0) return true;
+    if (errno == EINTR) continue;
+#ifdef F_OFD_SETLK
+    // A kernel without open file description locks: the process's own lock will do, as
+    // only one thread appends.
+    if (errno == EINVAL && command == F_OFD_SETLK) {
+      command = F_SETLK;
+      continue;
+    }
+#endif
+    if (errno != EACCES && errno != EAGAIN) return false;
+    const auto now = Clock::now();
+    if (now >= deadline) return false;
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
+}
+
+// True when the path still names the open file, whose state it gives: while this call
+// waited for the lock, an append that failed on the file it had just created may have
+// removed it.
+bool stillAtPath(int fd, const std::string& path, struct stat& open) {
+  struct stat named {};
+  return ::fstat(fd, &open) == 0 && open.st_nlink > 0 && ::stat(path.c_str(), &named) == 0 &&
+         named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+// The append itself, on an open regular file held under the lock; undoes its own
+// changes on failure. The directory is synced too when the file may be new.
 AppendResult appendOpen(int fd, const std::string& path, std::string_view line,
-                        AppendWriteFunction write, bool created) {
+                        AppendWriteFunction write, bool syncDirectory) {
   Content content;
   if (!scanContent(fd, content)) return AppendResult::Unreadable;
   if (content.textAfterEof) return AppendResult::HiddenByEof;
@@ -142,7 +196,7 @@ AppendResult appendOpen(int fd, const std::string& path, std::string_view line,
     undo(fd, content);
     return AppendResult::SyncFailed;
   }
-  if (created && !syncDirectoryOf(path)) return AppendResult::SyncFailed;
+  if (syncDirectory && !syncDirectoryOf(path)) return AppendResult::SyncFailed;
   return AppendResult::Ok;
 }
 
@@ -153,7 +207,7 @@ AppendResult appendDosLine(const std::string& path, std::string_view line) {
 }
 
 AppendResult appendDosLine(const std::string& path, std::string_view line,
-                           AppendWriteFunction write) {
+                           AppendWriteFunction write, std::chrono::milliseconds lockWait) {
   ignoreFileSizeSignal();
   if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -163,22 +217,47 @@ AppendResult appendDosLine(const std::string& path, std::string_view line,
   if (path.empty()) return AppendResult::CannotOpen;
   if (write == nullptr) write = systemWrite;
 
-  bool created = false;
-  const int fd = openForAppend(path, created);
-  if (fd < 0) return AppendResult::CannotOpen;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return AppendResult::CannotOpen;
-  }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  const auto deadline = Clock::now() + lockWait;
+  while (true) {
+    // A device, FIFO or socket is refused before it is opened: opening some of them
+    // already does something.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+      return AppendResult::CannotOpen;
+    }
+    bool created = false;
+    const int fd = openForAppend(path, created);
+    if (fd < 0) return AppendResult::CannotOpen;
+    // What was opened is checked again: the name may have changed since.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return AppendResult::CannotOpen;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
-  const AppendResult result = appendOpen(fd, path, line, write, created);
-  ::close(fd);
-  // A file this call created and could not fill is taken away again.
-  if (result != AppendResult::Ok && created) ::unlink(path.c_str());
-  return result;
+    if (!lockWholeFile(fd, deadline)) {
+      ::close(fd);
+      return AppendResult::NotLocked;
+    }
+    // The fresh look, under the lock.
+    struct stat locked {};
+    if (!stillAtPath(fd, path, locked)) {
+      ::close(fd);
+      if (Clock::now() >= deadline) return AppendResult::NotLocked;
+      continue;
+    }
+    // An empty file may be one another process has just created and whose name it has
+    // not yet made durable.
+    const bool wasEmpty = locked.st_size == 0;
+    const AppendResult result = appendOpen(fd, path, line, write, created || wasEmpty);
+    // A file this call created and could not fill is taken away again, still under the
+    // lock, unless another append got to it first.
+    if (result != AppendResult::Ok && created && wasEmpty) ::unlink(path.c_str());
+    ::close(fd);
+    return result;
+  }
 }
 
 }  // namespace mibo
