@@ -252,5 +252,127 @@ TEST(ConcurrentCorrections, ManyProcessesAtOnceLoseAndMixNoLineAndFixTheEndOnce)
   }
 }
 
+// The appender of a process that is to be killed inside its append: it tells the test
+// that it got so far, through this pipe, and waits to be killed, after its write or
+// before it.
+int insideAppend = -1;
+bool writeBeforeStopping = false;
+long stopInsideAppend(int fd, const char* data, std::size_t size, long long offset) {
+  long written = static_cast<long>(size);
+  if (writeBeforeStopping)
+    written = static_cast<long>(::pwrite(fd, data, size, static_cast<off_t>(offset)));
+  const char here = 'y';
+  if (::write(insideAppend, &here, 1) != 1) ::_exit(1);
+  while (true) ::pause();
+  return written;
+}
+
+// True when another process holds a write lock on the file.
+bool lockedByAnother(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  const bool locked = fd >= 0 && ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type == F_WRLCK;
+  if (fd >= 0) ::close(fd);
+  return locked;
+}
+
+struct KillCase {
+  std::string name;
+  bool written;          // the killed process had made its write
+  std::string expected;  // the file after the correction that follows
+};
+
+TEST(ConcurrentCorrections, AHolderKilledInsideItsAppendLeavesAFileTheNextCorrectionAppendsTo) {
+  const KillCase cases[] = {
+      {"killed before its write", false, kOldLine + "\r\n" + noonLine(7)},
+      {"killed after its write, before the sync", true,
+       kOldLine + "\r\n" + noonLine(999) + noonLine(7)},
+  };
+  for (const KillCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    writeFixture(dir.path());
+    const fs::path dat = dir.path() / "mibo.dat";
+    writeBytes(dat, kOldLine);
+    int inside[2];
+    ASSERT_EQ(::pipe(inside), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+      ::close(inside[0]);
+      insideAppend = inside[1];
+      writeBeforeStopping = c.written;
+      ::_exit(static_cast<int>(appendDosLine(dat.string(), noonLine(999), &stopInsideAppend)));
+    }
+    ::close(inside[1]);
+    char here = 0;
+    ASSERT_EQ(::read(inside[0], &here, 1), 1);
+    ::close(inside[0]);
+    EXPECT_TRUE(lockedByAnother(dat));
+    ASSERT_EQ(::kill(holder, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = hostile::runChild(correctionRun(7), dir.path(), kEnv);
+    EXPECT_EQ(result.exitStatus, 0);
+    // No wait for a lock the dead holder left: the run takes its usual time.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kAppendLockWait);
+    EXPECT_EQ(readBytes(dat), c.expected);
+    EXPECT_FALSE(lockedByAnother(dat));
+  }
+}
+
+TEST(ConcurrentCorrections, ALockHeldPastTheWaitFailsTheCorrectionWithTheMessage) {
+  if (!hostile::haveTmux()) GTEST_SKIP() << "tmux is missing";
+  test::TempDir dir;
+  writeFixture(dir.path());
+  const fs::path dat = dir.path() / "mibo.dat";
+  writeBytes(dat, kOldLine + "\r\n");
+  auto holder = std::make_unique<test::LockHolder>(dat.string());
+  ASSERT_TRUE(holder->held());
+  hostile::Tmux tmux(dir.path(), "lock",
+                     "exec env LANG=C.UTF-8 LC_ALL=C.UTF-8 " + hostile::shellQuoted(MIBO_BINARY) +
+                         " --today=1994-02-05");
+  ASSERT_TRUE(tmux.waitFor(kTitle)) << tmux.capture();
+  const auto correct = [&](long amount) {
+    tmux.press("e");
+    tmux.press("1");
+    tmux.press("1");
+    ASSERT_TRUE(tmux.waitFor("いくらプラス")) << tmux.capture();
+    tmux.type(std::to_string(amount));
+    tmux.press("Enter");
+    tmux.press("y");
+  };
+  correct(5);
+  const auto start = std::chrono::steady_clock::now();
+  bool written = false;
+  EXPECT_TRUE(hostile::waitUntil(
+      [&] {
+        const std::string screen = tmux.capture();
+        if (screen.find(kWritten) != std::string::npos) written = true;
+        return screen.find(kNotSaved) != std::string::npos;
+      },
+      kAppendLockWait + 10s))
+      << tmux.capture();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(written);
+  // It waited for the holder, then gave up.
+  EXPECT_GE(took, kAppendLockWait - 500ms);
+  EXPECT_EQ(readBytes(dat), kOldLine + "\r\n");
+
+  // Once the holder is gone the next correction is written at once.
+  holder.reset();
+  ASSERT_TRUE(hostile::waitUntil([&] { return !tmux.shows(kNotSaved); })) << tmux.capture();
+  correct(6);
+  EXPECT_TRUE(tmux.waitFor(kWritten, 3s)) << tmux.capture();
+  EXPECT_EQ(readBytes(dat), kOldLine + "\r\n" + noonLine(6));
+  tmux.press("q");
+  EXPECT_TRUE(hostile::waitUntil([&] { return tmux.paneValue("pane_dead") == "1"; }));
+}
+
 }  // namespace
 }  // namespace mibo

@@ -1,18 +1,24 @@
 // The line appender: fix-ups at the end of the file, failures undone and reported.
 #include "platform/dos_append.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/text_file.h"
+#include "support/lock_holder.h"
 #include "support/test_support.h"
 
 namespace mibo {
@@ -175,6 +181,139 @@ TEST(AppendDosLine, AFileSizeLimitIsAFailureNotTheEndOfTheProcess) {
   ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(AppendResult::WriteFailed));
   EXPECT_EQ(dir.read("mibo.dat"), "A\r\n");
+}
+
+// Non-regular files and locking.
+
+// Counts the writes it is asked for and writes nothing.
+int writesAsked = 0;
+long countWrite(int, const char*, std::size_t, long long) {
+  ++writesAsked;
+  errno = EIO;
+  return -1;
+}
+
+TEST(AppendDosLine, OnlyARegularFileIsWrittenToAndNothingElseHangs) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  const fs::path fifo = dir.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path socketPath = dir.path() / "socket";
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.string().size(), sizeof address.sun_path);
+  socketPath.string().copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  fs::create_symlink("/dev/full", dir.path() / "to-full");
+  fs::create_symlink(fifo, dir.path() / "to-fifo");
+  fs::create_directory(dir.path() / "adir");
+  fs::create_directory_symlink(dir.path() / "adir", dir.path() / "to-dir");
+  const std::string places[] = {
+      "/dev/full",
+      "/dev/zero",
+      "/dev/null",
+      fifo.string(),
+      socketPath.string(),
+      (dir.path() / "to-full").string(),
+      (dir.path() / "to-fifo").string(),
+      (dir.path() / "to-dir").string(),
+  };
+  // A FIFO without a reader must not hang the append: a hang ends the test here.
+  ::alarm(20);
+  for (const std::string& place : places) {
+    writesAsked = 0;
+    EXPECT_EQ(appendDosLine(place, "X", &countWrite), AppendResult::CannotOpen) << place;
+    EXPECT_EQ(writesAsked, 0) << place;
+  }
+  ::alarm(0);
+  ::close(sock);
+  // A symbolic link to a regular file is followed.
+  dir.write("real.dat", "A\r\n");
+  fs::create_symlink(dir.path() / "real.dat", dir.path() / "link.dat");
+  EXPECT_EQ(appendDosLine((dir.path() / "link.dat").string(), "X"), AppendResult::Ok);
+  EXPECT_EQ(dir.read("real.dat"), "A\r\nX\r\n");
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "link.dat"));
+}
+
+// What the write saw of the lock: whether another open of the file found it locked.
+std::string lockedPath;
+bool lockedAtWrite = false;
+long lockSeeingWrite(int fd, const char* data, std::size_t size, long long offset) {
+  const int other = ::open(lockedPath.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  lockedAtWrite = other >= 0 && ::fcntl(other, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_WRLCK;
+  if (other >= 0) ::close(other);
+  return static_cast<long>(::pwrite(fd, data, size, static_cast<off_t>(offset)));
+}
+
+TEST(AppendDosLine, WritesOnlyUnderTheFilesLock) {
+  const std::string befores[] = {"", "A\r\n\x1A", "A"};
+  for (const std::string& before : befores) {
+    test::TempDir dir;
+    lockedPath = (dir.path() / "mibo.dat").string();
+    if (!before.empty()) dir.write("mibo.dat", before);
+    lockedAtWrite = false;
+    EXPECT_EQ(appendDosLine(lockedPath, "X", &lockSeeingWrite), AppendResult::Ok);
+    EXPECT_TRUE(lockedAtWrite) << before;
+  }
+}
+
+using namespace std::chrono_literals;
+
+struct HeldCase {
+  const char* what;
+  std::chrono::milliseconds heldFor;  // until the holder is killed
+  std::chrono::milliseconds wait;     // the appender's wait for the lock
+  AppendResult result;
+};
+
+TEST(AppendDosLine, WaitsForAnotherHolderOfTheLockButNotForEver) {
+  const HeldCase cases[] = {
+      {"released while waiting", 300ms, 5000ms, AppendResult::Ok},
+      {"held past the wait", 900ms, 400ms, AppendResult::NotLocked},
+  };
+  for (const HeldCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    const std::string path = dir.write("mibo.dat", "A");
+    test::LockHolder holder(path);
+    ASSERT_TRUE(holder.held());
+    std::thread release([&] {
+      std::this_thread::sleep_for(c.heldFor);
+      holder.kill();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const AppendResult result = appendDosLine(path, "X", nullptr, c.wait);
+    const auto took = std::chrono::steady_clock::now() - start;
+    release.join();
+    EXPECT_EQ(result, c.result);
+    EXPECT_GE(took, std::min(c.heldFor, c.wait) - 50ms);
+    EXPECT_LT(took, std::min(c.heldFor, c.wait) + 1000ms);
+    EXPECT_EQ(dir.read("mibo.dat"), c.result == AppendResult::Ok ? "A\r\nX\r\n" : "A");
+  }
+}
+
+TEST(AppendDosLine, AWaiterWritesToTheFileThatIsAtThePathWhenItGetsTheLock) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  const std::string path = dir.write("mibo.dat", "A\r\n");
+  test::LockHolder holder(path);
+  ASSERT_TRUE(holder.held());
+  AppendResult result = AppendResult::CannotOpen;
+  std::thread appender([&] { result = appendDosLine(path, "X"); });
+  // While the appender waits, the file it opened is taken away and another put there.
+  std::this_thread::sleep_for(300ms);
+  fs::rename(path, dir.path() / "old.dat");
+  dir.write("mibo.dat", "B\r\n");
+  holder.kill();
+  appender.join();
+  EXPECT_EQ(result, AppendResult::Ok);
+  EXPECT_EQ(dir.read("mibo.dat"), "B\r\nX\r\n");
+  EXPECT_EQ(dir.read("old.dat"), "A\r\n");
 }
 
 }  // namespace
