@@ -327,7 +327,7 @@ TEST(ConcurrentCorrections, AHolderKilledInsideItsAppendLeavesAFileTheNextCorrec
 }
 
 TEST(ConcurrentCorrections, ALockHeldPastTheWaitFailsTheCorrectionWithTheMessage) {
-  if (!hostile::haveTmux()) GTEST_SKIP() << "tmux is missing";
+  MIBO_REQUIRE_PROGRAM("tmux", "tmux");
   test::TempDir dir;
   writeFixture(dir.path());
   const fs::path dat = dir.path() / "mibo.dat";
