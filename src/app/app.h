@@ -10,9 +10,11 @@ namespace mibo {
 
 // Runs the whole program with its command line (args[0] the program's path); returns
 // the exit status. Keys and clock preset in ctx (tests) are used instead of a presenter
-// and the system clock. ctx.screenAtEnd holds the screen as it was before shutdown.
+// and the system clock. ctx.screenAtEnd holds the screen as it was before shutdown, and
+// ctx.endingSignal the signal that ended the run (not raised here).
 int runProgram(Context& ctx, const std::vector<std::string>& args);
-// main()'s entry: a fresh context and the real presenters.
+// main()'s entry: a fresh context and the real presenters; a run ended by a signal ends
+// the process by it.
 int runProgram(int argc, char** argv);
 
 // Reads today's date, sets the current period and shows the date.

@@ -15,6 +15,7 @@
 #include "charges/charges.h"
 #include "config/config.h"
 #include "platform/sjis.h"
+#include "present/ending_signals.h"
 #include "present/presenter.h"
 #include "present/window_presenter.h"
 #include "screen/screen.h"
@@ -50,7 +51,10 @@ struct RunScope {
   }
   // Gives the terminal back; the console's held messages come out now.
   void stopPresenter() {
-    if (presenter) presenter->stop();
+    if (presenter) {
+      presenter->stop();
+      if (ctx.endingSignal == 0) ctx.endingSignal = presenter->endingSignal();
+    }
     presenter.reset();
   }
 };
@@ -193,7 +197,12 @@ int runProgram(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) args.emplace_back(argv[i] != nullptr ? argv[i] : "");
   try {
     auto ctx = std::make_unique<Context>();
-    return runProgram(*ctx, args);
+    const int status = runProgram(*ctx, args);
+    const int signal = ctx->endingSignal;
+    ctx.reset();
+    // Ended by a signal: the caller must see that signal, not a normal end.
+    if (signal != 0) endBySignal(signal);
+    return status;
   } catch (const std::exception& e) {
     reportError(std::string("internal error: ") + e.what());
     return kStatusFailed;

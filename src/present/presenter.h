@@ -17,6 +17,9 @@ class Presenter : public KeySource {
   virtual bool start(std::string& error) = 0;
   // Gives the terminal back exactly as it was (safe to call twice).
   virtual void stop() = 0;
+  // The signal (interrupt, quit, hang-up, termination) that ended the input, 0 when none
+  // did; once the screen is given back the program ends by it.
+  virtual int endingSignal() const { return 0; }
 };
 
 // Full-screen terminal presenter (ncursesw). Holds console messages while it owns the

@@ -2,6 +2,7 @@
 // screen, rxvt and the Linux console send, in normal and application keypad mode.
 #include "present/terminal_keys.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace mibo {
@@ -153,8 +154,6 @@ KeyDecodeResult decodeTerminalKey(std::string_view bytes, bool final) {
   switch (b) {
     case 0x1B:
       return decodeEscape(bytes, final);
-    case 0x03:
-      return {KeyDecode::Interrupt, 0, 1};
     case 0x0D:
     case 0x0A:
       return pressed(key::Return, 1);
@@ -172,8 +171,20 @@ KeyDecodeResult decodeTerminalKey(std::string_view bytes, bool final) {
   return typed(static_cast<char>(b), 1);
 }
 
-int followUpWaitMilliseconds(std::string_view pending) {
-  return pending.size() <= 1 ? 100 : 500;
+int escDelayFromEnvironment(const char* value) {
+  constexpr int kLongest = 60000;
+  if (value == nullptr || *value == '\0') return kDefaultEscDelayMs;
+  int ms = 0;
+  for (const char* p = value; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return kDefaultEscDelayMs;
+    ms = std::min(ms * 10 + (*p - '0'), kLongest);
+  }
+  return ms;
+}
+
+int followUpWaitMilliseconds(std::string_view pending, int escDelayMs) {
+  constexpr int kInsideSequence = 500;
+  return pending.size() <= 1 ? escDelayMs : std::max(escDelayMs, kInsideSequence);
 }
 
 }  // namespace mibo

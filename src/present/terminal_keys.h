@@ -10,10 +10,9 @@
 namespace mibo {
 
 enum class KeyDecode {
-  Key,       // a key press: `key` holds it
-  Ignored,   // bytes of a key this program does not read
-  NeedMore,  // the start of a sequence: wait a little for the rest
-  Interrupt  // Ctrl-C: the program ends as after Q
+  Key,      // a key press: `key` holds it
+  Ignored,  // bytes of a key this program does not read
+  NeedMore  // the start of a sequence: wait a little for the rest
 };
 
 struct KeyDecodeResult {
@@ -27,8 +26,16 @@ struct KeyDecodeResult {
 // sequence is dropped rather than taken for ESC.
 KeyDecodeResult decodeTerminalKey(std::string_view bytes, bool final);
 
-// How long to wait for the rest of the bytes before deciding with final set: short after
-// a lone ESC, longer once a sequence has clearly begun (it may arrive in pieces).
-int followUpWaitMilliseconds(std::string_view pending);
+// The wait for the rest of a lone ESC when ESCDELAY does not set it, as in ncurses.
+inline constexpr int kDefaultEscDelayMs = 100;
+
+// The ESCDELAY environment value (milliseconds, as ncurses reads it): a whole number,
+// at most a minute; anything else, or none, gives the default.
+int escDelayFromEnvironment(const char* value);
+
+// How long to wait for the rest of the bytes before deciding with final set: escDelayMs
+// after a lone ESC, and at least half a second once a sequence has clearly begun (it may
+// arrive in pieces).
+int followUpWaitMilliseconds(std::string_view pending, int escDelayMs = kDefaultEscDelayMs);
 
 }  // namespace mibo

@@ -1,6 +1,7 @@
-// The full-screen terminal presenter: takes the terminal (raw mode, alternate screen),
-// draws the planes through terminfo whenever the program waits, reads keys, and gives
-// the terminal back exactly as it was on every way out, signals included.
+// The full-screen terminal presenter: takes the terminal (raw mode with the terminal's
+// own signal characters kept, alternate screen), draws the planes through terminfo
+// whenever the program waits, reads keys, and gives the terminal back exactly as it was
+// on every way out, signals included.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #undef columns
 #undef clear_screen
 
+#include "present/ending_signals.h"
 #include "present/presenter.h"
 #include "present/terminal_keys.h"
 #include "present/terminal_render.h"
@@ -31,11 +34,12 @@ namespace mibo {
 
 namespace {
 
-// What the signal handlers may touch: a pipe to wake the key loop, and the bytes and
-// modes that give the terminal back when a second signal leaves no time for more.
+// What the signal handlers may touch: a pipe to wake the key loop, the signal that ends
+// the program, and the bytes and modes that give the terminal back when a second ending
+// signal leaves no time for more.
 struct SignalBridge {
   volatile std::sig_atomic_t wakeFd = -1;
-  volatile std::sig_atomic_t terminating = 0;
+  volatile std::sig_atomic_t endingSignal = 0;
   char restore[512] = {};
   std::size_t restoreLength = 0;
   struct termios savedModes {};
@@ -43,9 +47,8 @@ struct SignalBridge {
 };
 SignalBridge signalBridge;
 
-constexpr int kTerminateSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-
-// Forwards a signal to the key loop; a second ending signal restores and exits at once.
+// Forwards a signal to the key loop. A second ending signal gives the terminal back at
+// once and ends the program by that signal.
 extern "C" void onPresenterSignal(int signal) {
   const int savedErrno = errno;
   char event = 'T';
@@ -53,17 +56,26 @@ extern "C" void onPresenterSignal(int signal) {
   if (signal == SIGTSTP) event = 'Z';
   if (signal == SIGCONT) event = 'C';
   if (event == 'T') {
-    if (signalBridge.terminating != 0) {
+    if (signalBridge.endingSignal != 0) {
       if (signalBridge.restoreLength > 0) {
         [[maybe_unused]] const ssize_t n =
             ::write(STDOUT_FILENO, signalBridge.restore, signalBridge.restoreLength);
       }
       if (signalBridge.haveSavedModes) {
-        ::tcsetattr(STDIN_FILENO, TCSADRAIN, &signalBridge.savedModes);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &signalBridge.savedModes);
       }
+      struct sigaction defaults {};
+      defaults.sa_handler = SIG_DFL;
+      sigemptyset(&defaults.sa_mask);
+      ::sigaction(signal, &defaults, nullptr);
+      sigset_t only;
+      sigemptyset(&only);
+      sigaddset(&only, signal);
+      ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+      ::raise(signal);
       ::_exit(128 + signal);
     }
-    signalBridge.terminating = 1;
+    signalBridge.endingSignal = signal;
   }
   if (signalBridge.wakeFd >= 0) {
     [[maybe_unused]] const ssize_t n = ::write(signalBridge.wakeFd, &event, 1);
@@ -71,11 +83,35 @@ extern "C" void onPresenterSignal(int signal) {
   errno = savedErrno;
 }
 
-// A terminfo string capability, empty when the terminal has none.
-std::string capability(const char* name) {
-  char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+// Where terminfo's output puts the bytes of the capability being sent; tputs takes a
+// plain function, so the target has to be reached from outside it.
+thread_local std::string* terminfoTarget = nullptr;
+extern "C" int collectTerminfoByte(int c) {
+  if (terminfoTarget != nullptr) terminfoTarget->push_back(static_cast<char>(c));
+  return c;
+}
+
+// A capability as the terminal must get it: through terminfo's own output, which turns
+// its padding into pad characters (or a pause) and never sends it as written.
+std::string sendable(const char* value, int linesAffected = 1) {
+  std::string bytes;
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return bytes;
+  terminfoTarget = &bytes;
+  tputs(value, linesAffected, collectTerminfoByte);
+  terminfoTarget = nullptr;
+  return bytes;
+}
+
+// A terminfo string capability as written in the entry, null when there is none.
+const char* rawCapability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
   return value;
+}
+
+// A capability without parameters, ready to send; empty when the terminal has none.
+std::string capability(const char* name, int linesAffected = 1) {
+  return sendable(rawCapability(name), linesAffected);
 }
 
 // Writes all bytes to a descriptor; false when the terminal is gone.
@@ -93,16 +129,20 @@ bool writeAll(int fd, const std::string& bytes) {
 // The terminal's control strings from its terminfo entry.
 class TerminfoCodes : public TerminalCodes {
  public:
-  // Reads the capabilities of the entry set up by setupterm.
-  void load() {
-    cup_ = capability("cup");
+  // Reads the capabilities of the entry set up by setupterm; rows is the terminal's
+  // height, for the padding of clearing it.
+  void load(int rows) {
+    cup_ = rawCapability("cup");
+    setaf_ = rawCapability("setaf");
+    setab_ = rawCapability("setab");
     sgr0_ = capability("sgr0");
     blink_ = capability("blink");
     rev_ = capability("rev");
-    setaf_ = capability("setaf");
-    setab_ = capability("setab");
-    clear_ = capability("clear");
-    if (clear_.empty()) clear_ = "\x1b[H\x1b[2J";
+    clear_ = capability("clear", rows);
+    // Without clear, going home and clearing to the end of the screen does the same.
+    if (clear_.empty() && cup_ != nullptr && rawCapability("ed") != nullptr) {
+      clear_ = moveTo(0, 0) + capability("ed", rows);
+    }
   }
   // The overrides hand out the loaded strings, parameters filled in.
   std::string moveTo(int row, int column) const override { return expand(cup_, row, column); }
@@ -114,18 +154,21 @@ class TerminfoCodes : public TerminalCodes {
   std::string clearScreen() const override { return clear_; }
 
   // Whether the terminal can address the cursor, and set colours.
-  bool canMove() const { return !cup_.empty(); }
-  bool hasColours() const { return !setaf_.empty() && !setab_.empty(); }
+  bool canMove() const { return cup_ != nullptr; }
+  bool hasColours() const { return setaf_ != nullptr && setab_ != nullptr; }
 
  private:
-  // A parameterised capability with its arguments filled in.
-  static std::string expand(const std::string& cap, int a, int b = 0) {
-    if (cap.empty()) return {};
-    const char* result = tiparm(cap.c_str(), a, b);
-    return result != nullptr ? std::string(result) : std::string();
+  // A parameterised capability with its arguments filled in, ready to send.
+  static std::string expand(const char* cap, int a, int b = 0) {
+    if (cap == nullptr) return {};
+    return sendable(tiparm(cap, a, b));
   }
 
-  std::string cup_, sgr0_, blink_, rev_, setaf_, setab_, clear_;
+  // The entry's own strings stay valid while its terminfo entry is loaded.
+  const char* cup_ = nullptr;
+  const char* setaf_ = nullptr;
+  const char* setab_ = nullptr;
+  std::string sgr0_, blink_, rev_, clear_;
 };
 
 // The colours a terminal can take: 24-bit where it says so, else its colour count.
@@ -139,6 +182,34 @@ ColourDepth detectColourDepth(const TerminfoCodes& codes) {
   if (colours >= 256) return ColourDepth::Indexed256;
   if (colours >= 8) return ColourDepth::Eight;
   return ColourDepth::None;
+}
+
+// The request for a larger terminal, each sentence on lines of at most width columns
+// (words longer than that are cut).
+std::vector<std::string> tooSmallMessage(int columns, int rows, std::size_t width) {
+  const std::string sentences[] = {
+      "mibo needs a terminal of " + std::to_string(kTextColumns) + "x" + std::to_string(kTextRows) +
+          ";",
+      "this one is " + std::to_string(columns) + "x" + std::to_string(rows) + ".",
+      "Please make it larger.",
+      "Q or ESC ends mibo.",
+  };
+  std::vector<std::string> lines;
+  if (width == 0) return lines;
+  for (const std::string& sentence : sentences) {
+    std::istringstream words(sentence);
+    std::string line;
+    for (std::string word; words >> word;) {
+      word = word.substr(0, width);
+      if (!line.empty() && line.size() + 1 + word.size() > width) {
+        lines.push_back(line);
+        line.clear();
+      }
+      line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
 }
 
 class TerminalPresenter : public Presenter {
@@ -167,7 +238,10 @@ class TerminalPresenter : public Presenter {
       return false;
     }
     terminal_ = cur_term;
-    codes_.load();
+    int columns = 0;
+    int rows = 0;
+    querySize(columns, rows);
+    codes_.load(std::max(rows, 1));
     if (!codes_.canMove()) {
       error = "this terminal cannot show a full screen (no cursor addressing)";
       releaseTerminfo();
@@ -183,11 +257,12 @@ class TerminalPresenter : public Presenter {
       releaseTerminfo();
       return false;
     }
+    escDelayMs_ = escDelayFromEnvironment(std::getenv("ESCDELAY"));
     writer_ = FrameWriter(detectColourDepth(codes_));
-    enterSequence_ =
-        capability("smcup") + capability("smkx") + capability("rmam") + capability("civis");
-    leaveSequence_ = capability("sgr0") + capability("smam") + capability("rmkx") +
-                     capability("cnorm") + capability("rmcup");
+    showCursor_ = capability("cnorm");
+    hideCursor_ = capability("civis");
+    enterSequence_ = capability("smcup") + capability("smkx") + capability("rmam") + hideCursor_;
+    leaveAtOnce_ = leaveSequence(rows);
     std::fflush(stdout);
     console_.hold();
     installSignals();
@@ -202,6 +277,8 @@ class TerminalPresenter : public Presenter {
     if (!started_) return;
     started_ = false;
     leaveTerminal();
+    // A signal that came after the last key still ends the program.
+    if (endingSignal_ == 0) endingSignal_ = signalBridge.endingSignal;
     restoreSignals();
     ::close(wakePipe_[0]);
     ::close(wakePipe_[1]);
@@ -210,8 +287,8 @@ class TerminalPresenter : public Presenter {
     console_.release();
   }
 
-  // Shows the planes, then waits for a key; Ctrl-C, a hang-up or an ending signal end
-  // the input.
+  // Shows the planes, then waits for a key; an ending signal or a hang-up ends the
+  // input, and so do Q and ESC while the terminal is too small to show the screen.
   KeyCode readKey() override {
     if (!started_ || ended_) throw InputEnded{};
     drainEvents();
@@ -220,13 +297,14 @@ class TerminalPresenter : public Presenter {
       while (!pending_.empty()) {
         KeyDecodeResult result = decodeTerminalKey(pending_, false);
         if (result.status == KeyDecode::NeedMore) {
-          if (waitForInput(followUpWaitMilliseconds(pending_))) continue;
+          if (waitForInput(followUpWaitMilliseconds(pending_, escDelayMs_))) continue;
           result = decodeTerminalKey(pending_, true);
         }
         pending_.erase(0, result.consumed > 0 ? result.consumed : 1);
-        if (result.status == KeyDecode::Interrupt) endInput();
-        // Keys pressed while the screen cannot be seen are not acted on.
-        if (result.status == KeyDecode::Key && !tooSmall_) return result.key;
+        if (result.status != KeyDecode::Key) continue;
+        if (!tooSmall_) return result.key;
+        // Nothing beneath the request can be seen, so no key but these acts on it.
+        if (result.key == key::Esc || scanOf(result.key) == scan::Q) endInput();
       }
       waitForInput(-1);
     }
@@ -239,12 +317,17 @@ class TerminalPresenter : public Presenter {
     draw();
   }
 
+  int endingSignal() const override { return endingSignal_; }
+
  private:
-  // Raw mode and the full-screen sequences; the next frame is drawn in full.
+  // Raw mode and the full-screen sequences; the next frame is drawn in full. The
+  // terminal's interrupt, quit and suspend characters keep sending their signals, and
+  // the tty does not cut the output they interrupt.
   void enterTerminal() {
     struct termios raw = savedModes_;
     raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+    raw.c_lflag |= static_cast<tcflag_t>(ISIG | NOFLSH);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     ::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
@@ -254,10 +337,26 @@ class TerminalPresenter : public Presenter {
     lastColumns_ = lastRows_ = -1;
   }
 
-  // The terminal as it was before start.
+  // What gives the terminal back its modes and screen. A terminal without an alternate
+  // screen keeps the program's; the shell then goes on from its last line, cleared.
+  std::string leaveSequence(int rows) const {
+    std::string out = capability("sgr0") + capability("smam") + capability("rmkx") + showCursor_;
+    const std::string mainScreen = capability("rmcup");
+    if (mainScreen.empty()) {
+      out += codes_.moveTo(std::max(rows, 1) - 1, 0) + capability("el");
+    }
+    return out + mainScreen;
+  }
+
+  // The terminal as it was before start; what was typed but not read is dropped, so it
+  // does not reach the shell.
   void leaveTerminal() {
-    output(leaveSequence_);
-    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedModes_);
+    int columns = 0;
+    int rows = 0;
+    querySize(columns, rows);
+    output(leaveSequence(rows));
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedModes_);
+    pending_.clear();
   }
 
   // Writes to the terminal; once it is gone, nothing more is tried.
@@ -268,12 +367,12 @@ class TerminalPresenter : public Presenter {
 
   // Catches the signals that end, resize, stop or continue the program.
   void installSignals() {
-    std::memcpy(signalBridge.restore, leaveSequence_.data(),
-                std::min(leaveSequence_.size(), sizeof signalBridge.restore));
-    signalBridge.restoreLength = std::min(leaveSequence_.size(), sizeof signalBridge.restore);
+    const std::size_t length = std::min(leaveAtOnce_.size(), sizeof signalBridge.restore);
+    std::memcpy(signalBridge.restore, leaveAtOnce_.data(), length);
+    signalBridge.restoreLength = length;
     signalBridge.savedModes = savedModes_;
     signalBridge.haveSavedModes = true;
-    signalBridge.terminating = 0;
+    signalBridge.endingSignal = 0;
     signalBridge.wakeFd = wakePipe_[1];
     struct sigaction action {};
     action.sa_handler = onPresenterSignal;
@@ -297,11 +396,12 @@ class TerminalPresenter : public Presenter {
     signalBridge.wakeFd = -1;
     signalBridge.haveSavedModes = false;
     signalBridge.restoreLength = 0;
+    signalBridge.endingSignal = 0;
   }
 
   // Every signal the presenter handles while it owns the terminal.
   static std::vector<int> handledSignals() {
-    std::vector<int> signals(std::begin(kTerminateSignals), std::end(kTerminateSignals));
+    std::vector<int> signals(std::begin(kEndingSignals), std::end(kEndingSignals));
     signals.push_back(SIGWINCH);
     signals.push_back(SIGTSTP);
     signals.push_back(SIGCONT);
@@ -319,6 +419,7 @@ class TerminalPresenter : public Presenter {
   // Ends the input for good: the program then shuts down as after Q.
   [[noreturn]] void endInput() {
     ended_ = true;
+    endingSignal_ = signalBridge.endingSignal;
     throw InputEnded{};
   }
 
@@ -330,7 +431,7 @@ class TerminalPresenter : public Presenter {
       if (n <= 0) break;
       for (ssize_t i = 0; i < n; ++i) handleEvent(events[i]);
     }
-    if (signalBridge.terminating != 0) endInput();
+    if (signalBridge.endingSignal != 0) endInput();
   }
 
   // One reported signal.
@@ -338,6 +439,12 @@ class TerminalPresenter : public Presenter {
     if (event == 'Z') {
       suspend();
     } else if (event == 'C') {
+      // After our own stop the screen is back already; after a stop from outside the
+      // shell may have used the terminal meanwhile.
+      if (resumed_) {
+        resumed_ = false;
+        return;
+      }
       enterTerminal();
       draw();
     } else if (event == 'W') {
@@ -345,7 +452,8 @@ class TerminalPresenter : public Presenter {
     }
   }
 
-  // Stops the program as the shell asked, giving the terminal back meanwhile.
+  // Stops the program as the terminal's suspend character asked, giving the terminal
+  // back meanwhile; once continued, the whole screen is drawn again.
   void suspend() {
     leaveTerminal();
     struct sigaction defaults {};
@@ -355,6 +463,7 @@ class TerminalPresenter : public Presenter {
     ::sigaction(SIGTSTP, &defaults, &mine);
     ::raise(SIGTSTP);
     ::sigaction(SIGTSTP, &mine, nullptr);
+    resumed_ = true;
     enterTerminal();
     draw();
   }
@@ -425,28 +534,25 @@ class TerminalPresenter : public Presenter {
       const int row = std::clamp(text.cursorRow, 1, kTextRows);
       const int column = std::clamp(text.cursorColumn, 1, kTextColumns);
       out += codes_.moveTo(row - 1, column - 1);
-      if (!cursorShown_) out += capability("cnorm");
+      if (!cursorShown_) out += showCursor_;
     } else if (cursorShown_) {
-      out += capability("civis");
+      out += hideCursor_;
     }
     cursorShown_ = text.cursorVisible;
     output(out);
   }
 
-  // A short request for a larger terminal, fitted to the one there is.
+  // The request for a larger terminal, fitted to the one there is; the last column is
+  // left free, as a terminal that wraps there would scroll.
   void showTooSmall(int columns, int rows) {
-    const std::vector<std::string> lines = {
-        "mibo needs a terminal of 80x25;",
-        "this one is " + std::to_string(columns) + "x" + std::to_string(rows) + ".",
-        "Please make it larger.",
-        "(Ctrl-C ends mibo.)",
-    };
+    const std::vector<std::string> lines =
+        tooSmallMessage(columns, rows, static_cast<std::size_t>(std::max(columns - 1, 0)));
     std::string out = codes_.resetAttributes() + codes_.clearScreen();
     for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < rows; ++i) {
       out += codes_.moveTo(static_cast<int>(i), 0);
-      out += lines[i].substr(0, static_cast<std::size_t>(std::max(columns - 1, 0)));
+      out += lines[i];
     }
-    if (cursorShown_) out += capability("civis");
+    if (cursorShown_) out += hideCursor_;
     cursorShown_ = false;
     output(out);
   }
@@ -460,13 +566,19 @@ class TerminalPresenter : public Presenter {
   int wakePipe_[2] = {-1, -1};
   std::vector<struct sigaction> oldActions_;
   std::string enterSequence_;
-  std::string leaveSequence_;
+  std::string leaveAtOnce_;  // for a second ending signal, which leaves no time to ask
+
+  std::string showCursor_;
+  std::string hideCursor_;
   std::string pending_;
+  int escDelayMs_ = kDefaultEscDelayMs;
+  int endingSignal_ = 0;
   bool started_ = false;
   bool ended_ = false;
   bool gone_ = false;
   bool tooSmall_ = false;
   bool cursorShown_ = false;
+  bool resumed_ = false;
   int lastColumns_ = -1;
   int lastRows_ = -1;
 };

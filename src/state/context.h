@@ -65,6 +65,8 @@ struct Context {
 
   // The screen as it stood when the program ended, before shutdown cleared it.
   Screen screenAtEnd;
+  // The signal that ended the run, 0 when none did; main() ends the process by it.
+  int endingSignal = 0;
 };
 
 }  // namespace mibo

@@ -244,6 +244,7 @@ struct SignalCase {
   std::string name;
   int signal;       // sent with kill(); 0 for the key
   std::string key;  // pressed in the pane when signal is 0
+  int status;       // what the shell reports afterwards: 128 + the signal
 };
 
 TEST(Faults, SignalsThatEndTheProgramGiveTheTerminalBackEveryTime) {
@@ -251,18 +252,28 @@ TEST(Faults, SignalsThatEndTheProgramGiveTheTerminalBackEveryTime) {
   test::TempDir dir;
   writeFixture(dir.path());
   const SignalCase cases[] = {
-      {"SIGTERM", SIGTERM, ""},
-      {"SIGHUP", SIGHUP, ""},
-      {"Ctrl-C", 0, "C-c"},
+      {"SIGTERM", SIGTERM, "", 128 + SIGTERM},
+      {"SIGHUP", SIGHUP, "", 128 + SIGHUP},
+      {"Ctrl-C", 0, "C-c", 128 + SIGINT},
+      {"Ctrl-\\", 0, "'C-\\'", 128 + SIGQUIT},
   };
   Tmux tmux(dir.path(), "signals", "exec env PS1='$ ' LANG=C.UTF-8 LC_ALL=C.UTF-8 sh");
   ASSERT_TRUE(tmux.waitFor("$")) << tmux.capture();
-  tmux.typeLine("stty -a > before.txt");
+  tmux.typeLine("ulimit -c 0; stty -a > before.txt");  // no core from the quit signal
   ASSERT_TRUE(waitUntil([&] { return !readBytes(dir.path() / "before.txt").empty(); }));
   const std::string before = readBytes(dir.path() / "before.txt");
   // The shell's terminal echoes and reads whole lines; that is what must come back.
   ASSERT_NE(before.find(" icanon"), std::string::npos) << before;
   ASSERT_NE(before.find(" echo "), std::string::npos) << before;
+  // The shell reads again: its prompt is the last line written.
+  const auto prompted = [&] {
+    std::istringstream lines(tmux.capture());
+    std::string last;
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty()) last = line;
+    }
+    return last == "$";
+  };
 
   int n = 0;
   for (const SignalCase& c : cases) {
@@ -270,8 +281,7 @@ TEST(Faults, SignalsThatEndTheProgramGiveTheTerminalBackEveryTime) {
     ++n;
     const std::string after = "after-" + std::to_string(n) + ".txt";
     const std::string pidFile = "mibo-" + std::to_string(n) + ".pid";
-    tmux.typeLine("clear; sh -c \"echo \\$\\$ > " + pidFile + "; exec " + mibo() +
-                  "\"; stty -a > " + after + "; echo END-" + std::to_string(n));
+    tmux.typeLine("clear; sh -c \"echo \\$\\$ > " + pidFile + "; exec " + mibo() + "\"");
     ASSERT_TRUE(tmux.waitFor(kTitle)) << tmux.capture();
     // The signal comes while the correction dialog waits for an amount, cursor shown.
     tmux.press("e");
@@ -291,7 +301,10 @@ TEST(Faults, SignalsThatEndTheProgramGiveTheTerminalBackEveryTime) {
     } else {
       tmux.press(c.key);
     }
-    ASSERT_TRUE(tmux.waitFor("END-" + std::to_string(n))) << tmux.capture();
+    ASSERT_TRUE(waitUntil(prompted)) << tmux.capture();
+    tmux.typeLine("echo END-" + std::to_string(n) + "-$?; stty -a > " + after);
+    ASSERT_TRUE(tmux.waitFor("END-" + std::to_string(n) + "-" + std::to_string(c.status)))
+        << tmux.capture();
     ASSERT_TRUE(waitUntil([&] { return !readBytes(dir.path() / after).empty(); }));
     EXPECT_EQ(readBytes(dir.path() / after), before);
     // The program's screen is gone and what is typed now is echoed and run.

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -811,6 +812,62 @@ TEST(HostileTerminal, ATerminalOf70By20GetsARequestAndWorksOnceItIs80By25) {
   EXPECT_TRUE(tmux.waitFor("ダイヤル通話料")) << tmux.capture();
   tmux.press("q");
   EXPECT_EQ(exitStatusIn(dir.path()), "0\n") << tmux.capture();
+}
+
+struct TooSmallCase {
+  std::string name;
+  int columns;  // the terminal the program starts in
+  int rows;
+  bool dialog;  // the correction dialog is open beneath when the terminal shrinks
+  std::string key;
+  std::vector<std::string> lines;  // the request as shown, line by line from the top
+};
+
+TEST(HostileTerminal, OnTheRequestForALargerTerminalQAndEscEndTheProgramAtOnce) {
+  if (!hostile::haveTmux()) GTEST_SKIP() << "tmux is missing";
+  const std::vector<std::string> wide = {"mibo needs a terminal of 80x25;", "this one is 70x20.",
+                                         "Please make it larger.", "Q or ESC ends mibo."};
+  const TooSmallCase cases[] = {
+      {"Q at the start view", 70, 20, false, "q", wide},
+      {"ESC at the start view", 70, 20, false, "Escape", wide},
+      // Narrow: each sentence is wrapped, not cut.
+      {"Q in a narrow terminal",
+       24,
+       12,
+       false,
+       "Q",
+       {"mibo needs a terminal", "of 80x25;", "this one is 24x12.", "Please make it larger.",
+        "Q or ESC ends mibo."}},
+      // ESC would cancel the dialog, Q would be typed into it: here both end the program.
+      {"ESC over the correction dialog", 80, 25, true, "Escape", wide},
+      {"Q over the correction dialog", 80, 25, true, "q", wide},
+  };
+  for (const TooSmallCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    writeFixture(dir.path());
+    hostile::Tmux tmux(dir.path(), "request", miboInPane(""), c.columns, c.rows);
+    writeBytes(dir.path() / "go", "");
+    if (c.dialog) {
+      ASSERT_TRUE(tmux.waitFor(" MIBO! Ver.1.02c ")) << tmux.capture();
+      tmux.press("e");
+      tmux.press("1");
+      tmux.press("1");
+      ASSERT_TRUE(tmux.waitFor("いくらプラス")) << tmux.capture();
+      tmux.type("12");
+      tmux.run("resize-window -t t -x 70 -y 20");
+    }
+    ASSERT_TRUE(tmux.waitFor(c.lines.back())) << tmux.capture();
+    std::istringstream shown(tmux.capture());
+    for (const std::string& expected : c.lines) {
+      std::string line;
+      std::getline(shown, line);
+      EXPECT_EQ(line, expected) << tmux.capture();
+    }
+    tmux.press(c.key);
+    EXPECT_EQ(exitStatusIn(dir.path()), "0\n") << tmux.capture();
+    EXPECT_EQ(readBytes(dir.path() / "mibo.dat"), kOldAdjustment);
+  }
 }
 
 }  // namespace

@@ -34,7 +34,9 @@ const KeyCase kCases[] = {
     {"* on the main keyboard", "*", false, KeyDecode::Key, 0x272A, 1},
     {"?", "?", false, KeyDecode::Key, 0x323F, 1},
     {"first key of several", "hq", false, KeyDecode::Key, 0x2268, 1},
-    {"Ctrl-C", "\x03", false, KeyDecode::Interrupt, 0, 1},
+    // The terminal turns its interrupt character into a signal; the byte itself, when a
+    // user has made another character the interrupt, is no key of ours.
+    {"Ctrl-C as a byte", "\x03", false, KeyDecode::Ignored, 0, 1},
     {"other control byte", "\x01", false, KeyDecode::Ignored, 0, 1},
     {"a character no key carries", "~", false, KeyDecode::Ignored, 0, 1},
     {"UTF-8 from an input method, byte by byte", "\xE3\x81\x82", false, KeyDecode::Ignored, 0, 1},
@@ -110,6 +112,25 @@ TEST(TerminalKeys, WaitsAreShortForEscAndLongerInsideASequence) {
   EXPECT_EQ(followUpWaitMilliseconds("\x1b"), 100);
   EXPECT_GE(followUpWaitMilliseconds("\x1b["), 300);
   EXPECT_GE(followUpWaitMilliseconds("\x1b[1;"), 300);
+  // ESCDELAY sets the wait after a lone ESC; a begun sequence waits at least as long.
+  EXPECT_EQ(followUpWaitMilliseconds("\x1b", 1500), 1500);
+  EXPECT_EQ(followUpWaitMilliseconds("\x1b[", 1500), 1500);
+  EXPECT_EQ(followUpWaitMilliseconds("\x1b", 0), 0);
+  EXPECT_GE(followUpWaitMilliseconds("\x1b[", 0), 300);
+}
+
+TEST(TerminalKeys, EscDelayIsReadAsNcursesReadsIt) {
+  struct Case {
+    const char* value;
+    int ms;
+  };
+  const Case cases[] = {
+      {nullptr, 100}, {"", 100},    {"250", 250},     {"0", 0},         {"25ms", 100},
+      {"-5", 100},    {" 50", 100}, {"60000", 60000}, {"60001", 60000}, {"99999999999999", 60000},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(escDelayFromEnvironment(c.value), c.ms) << (c.value != nullptr ? c.value : "(unset)");
+  }
 }
 
 }  // namespace

@@ -119,6 +119,19 @@ class TmuxSession {
         },
         timeout);
   }
+  // Waits until the shell shows its prompt on the last line it wrote: the program has
+  // ended or stopped and the shell reads again.
+  bool waitForPrompt(std::chrono::milliseconds timeout = 15s) const {
+    return waitUntil(
+        [&] {
+          const auto lines = screen();
+          for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+            if (!line->empty()) return *line == "$";
+          }
+          return false;
+        },
+        timeout);
+  }
   // Everything shown, for failure messages.
   std::string dump() const { return tmux("capture-pane -p -t t"); }
 
@@ -188,21 +201,26 @@ TEST(TerminalInTmux, TextOnItsColumnsAndTheTerminalRestoredOnEveryWayOut) {
   EXPECT_TRUE(tmux.waitForText("$ echo ok-$((40+2))")) << tmux.dump();
   EXPECT_TRUE(tmux.waitForText("ok-42")) << tmux.dump();
 
-  // Ctrl-C ends the program as Q does.
-  tmux.typeLine("clear; " + mibo + "; echo END-C; stty -a > after-c.txt");
+  // Ctrl-C gives the terminal back too; the program then ends by its signal, so the
+  // shell gives up the rest of the line.
+  tmux.typeLine("clear; " + mibo + "; echo NOT-AFTER-C");
   ASSERT_TRUE(tmux.waitForText(" MIBO! Ver.1.02c ")) << tmux.dump();
   tmux.press("C-c");
-  ASSERT_TRUE(tmux.waitForText("END-C")) << tmux.dump();
+  ASSERT_TRUE(tmux.waitForPrompt()) << tmux.dump();
+  tmux.typeLine("echo END-C-$?; stty -a > after-c.txt");
+  ASSERT_TRUE(tmux.waitForText("END-C-130")) << tmux.dump();
+  EXPECT_FALSE(tmux.waitForText("NOT-AFTER-C", 100ms)) << tmux.dump();
   EXPECT_EQ(waitForFile(dir.path() / "after-c.txt"), before);
 
   // SIGTERM from outside restores the terminal too.
-  tmux.typeLine("clear; sh -c 'echo $$ > mibo.pid; exec " + mibo +
-                "'; echo END-T; stty -a > after-t.txt");
+  tmux.typeLine("clear; sh -c 'echo $$ > mibo.pid; exec " + mibo + "'");
   ASSERT_TRUE(tmux.waitForText(" MIBO! Ver.1.02c ")) << tmux.dump();
   const pid_t pid = static_cast<pid_t>(std::stol(waitForFile(dir.path() / "mibo.pid")));
   ASSERT_GT(pid, 1);
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
-  ASSERT_TRUE(tmux.waitForText("END-T")) << tmux.dump();
+  ASSERT_TRUE(tmux.waitForPrompt()) << tmux.dump();
+  tmux.typeLine("echo END-T-$?; stty -a > after-t.txt");
+  ASSERT_TRUE(tmux.waitForText("END-T-143")) << tmux.dump();
   EXPECT_EQ(waitForFile(dir.path() / "after-t.txt"), before);
   EXPECT_FALSE(tmux.waitForText("MIBO! Ver", 200ms)) << tmux.dump();
 }
@@ -278,6 +296,214 @@ TEST(TerminalInTmux, FrameDividerAndGraphLinesShow) {
   // Above the lines the plot area is empty.
   EXPECT_EQ(cell(60, 15), " ") << tmux.dump();
   tmux.press("q");
+}
+
+}  // namespace
+}  // namespace mibo
+
+namespace mibo {
+namespace {
+
+// The fixture's screen as the terminal shows it once it is drawn whole: after a first
+// full capture, until two captures in a row agree.
+std::vector<std::string> settledScreen(const TmuxSession& tmux) {
+  std::vector<std::string> shown;
+  std::vector<std::string> last;
+  waitUntil(
+      [&] {
+        last = shown;
+        shown = tmux.screen();
+        return shown.size() >= 25 && shown == last;
+      },
+      5s);
+  return shown;
+}
+
+TEST(TerminalInTmux, EveryTerminalTypeShowsTheSameTextAndNoPaddingEverReachesIt) {
+  if (!test::haveTmux()) GTEST_SKIP() << "tmux is missing";
+  test::TempDir dir;
+  dir.write("mibo.cfg", kConfig);
+  TmuxSession tmux(dir);
+  ASSERT_TRUE(tmux.waitForText("$")) << tmux.dump();
+  const std::string mibo = shellQuoted(MIBO_BINARY) + " --today=2024-05-10";
+  // vt100 and vt220 ask for padding ("$<5>") in their cursor, clearing and attribute
+  // strings; linux, screen and xterm have none.
+  const std::string types[] = {"xterm-256color", "screen-256color", "linux", "vt220", "vt100"};
+  std::vector<std::string> reference;
+  for (const std::string& type : types) {
+    SCOPED_TRACE(type);
+    tmux.typeLine("clear; TERM=" + type + " " + mibo + "; echo END-" + type);
+    ASSERT_TRUE(tmux.waitForText("[H],[?],[HELP] ヘルプ")) << tmux.dump();
+    if (reference.empty()) {
+      reference = settledScreen(tmux);
+      ASSERT_GE(reference.size(), 25U) << tmux.dump();
+      EXPECT_EQ(columnOf(reference[0], " MIBO! Ver.1.02c "), 6) << tmux.dump();
+      EXPECT_EQ(columnOf(reference[3], "合計"), 3) << tmux.dump();
+      EXPECT_EQ(columnOf(reference[24], "[H],[?],[HELP] ヘルプ"), 56) << tmux.dump();
+    } else {
+      waitUntil([&] { return tmux.screen() == reference; }, 5s);
+      EXPECT_EQ(tmux.screen(), reference) << tmux.dump();
+    }
+    EXPECT_EQ(tmux.dump().find("$<"), std::string::npos) << tmux.dump();
+    tmux.press("q");
+    ASSERT_TRUE(tmux.waitForText("END-" + type)) << tmux.dump();
+    EXPECT_EQ(tmux.dump().find("$<"), std::string::npos) << tmux.dump();
+  }
+}
+
+TEST(TerminalInTmux, CtrlZSuspendsWithTheTerminalGivenBackAndFgDrawsTheWholeScreen) {
+  if (!test::haveTmux()) GTEST_SKIP() << "tmux is missing";
+  test::TempDir dir;
+  dir.write("mibo.cfg", kConfig);
+  TmuxSession tmux(dir);
+  ASSERT_TRUE(tmux.waitForText("$")) << tmux.dump();
+  tmux.typeLine("stty -a > before.txt");
+  const std::string before = waitForFile(dir.path() / "before.txt");
+  tmux.typeLine(shellQuoted(MIBO_BINARY) + " --today=2024-05-10");
+  ASSERT_TRUE(tmux.waitForText("[H],[?],[HELP] ヘルプ")) << tmux.dump();
+
+  tmux.press("C-z");
+  ASSERT_TRUE(tmux.waitForPrompt()) << tmux.dump();
+  EXPECT_FALSE(tmux.waitForText("MIBO! Ver", 100ms)) << tmux.dump();
+  tmux.typeLine("stty -a > stopped.txt; jobs");
+  EXPECT_TRUE(tmux.waitForText("Stopped")) << tmux.dump();
+  EXPECT_EQ(waitForFile(dir.path() / "stopped.txt"), before);
+
+  // The program's screen comes back on a cleared alternate screen: every part of it is
+  // drawn again, not only what changed meanwhile (nothing did).
+  tmux.typeLine("fg");
+  ASSERT_TRUE(tmux.waitForText("[H],[?],[HELP] ヘルプ")) << tmux.dump();
+  const auto shown = settledScreen(tmux);
+  ASSERT_GE(shown.size(), 25U) << tmux.dump();
+  EXPECT_EQ(columnOf(shown[0], " MIBO! Ver.1.02c "), 6) << tmux.dump();
+  EXPECT_EQ(columnOf(shown[1], "通話料金基本データ"), 10) << tmux.dump();
+  EXPECT_EQ(columnOf(shown[3], "合計"), 3) << tmux.dump();
+  EXPECT_EQ(columnOf(shown[10], "⠶⠶⠶⠶"), 2) << tmux.dump();
+  EXPECT_EQ(columnOf(shown[24], "[H],[?],[HELP] ヘルプ"), 56) << tmux.dump();
+  // And it still reads its keys.
+  tmux.press("i");
+  EXPECT_TRUE(tmux.waitForText("ダイヤル通話料")) << tmux.dump();
+  tmux.press("q");
+  ASSERT_TRUE(tmux.waitForPrompt()) << tmux.dump();
+  tmux.typeLine("echo END-$?; stty -a > after.txt");
+  EXPECT_TRUE(tmux.waitForText("END-0")) << tmux.dump();
+  EXPECT_EQ(waitForFile(dir.path() / "after.txt"), before);
+}
+
+struct SignalKeyCase {
+  std::string name;
+  std::string setup;  // run before, and its undoing after
+  std::string undo;
+  std::string key;  // as tmux names it
+  int status;       // what the shell reports: 128 + the signal
+};
+
+TEST(TerminalInTmux, TheTerminalsInterruptAndQuitCharactersEndItByTheirSignals) {
+  if (!test::haveTmux()) GTEST_SKIP() << "tmux is missing";
+  test::TempDir dir;
+  dir.write("mibo.cfg", kConfig);
+  TmuxSession tmux(dir);
+  ASSERT_TRUE(tmux.waitForText("$")) << tmux.dump();
+  tmux.typeLine("ulimit -c 0");  // the quit signal's default action would leave a core
+  const SignalKeyCase cases[] = {
+      {"interrupt", "", "", "C-c", 128 + SIGINT},
+      {"quit", "", "", "'C-\\'", 128 + SIGQUIT},
+      // Whatever character the terminal has for it.
+      {"interrupt moved to Ctrl-G", "stty intr ^G", "stty intr ^C", "C-g", 128 + SIGINT},
+  };
+  int n = 0;
+  for (const SignalKeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++n;
+    const std::string before = "before-" + std::to_string(n) + ".txt";
+    const std::string after = "after-" + std::to_string(n) + ".txt";
+    tmux.typeLine("clear; " + (c.setup.empty() ? "" : c.setup + "; ") + "stty -a > " + before);
+    const std::string modes = waitForFile(dir.path() / before);
+    tmux.typeLine(shellQuoted(MIBO_BINARY) + " --today=2024-05-10");
+    ASSERT_TRUE(tmux.waitForText("[H],[?],[HELP] ヘルプ")) << tmux.dump();
+    tmux.press(c.key);
+    ASSERT_TRUE(tmux.waitForPrompt()) << tmux.dump();
+    tmux.typeLine("echo END-" + std::to_string(n) + "-$?; stty -a > " + after +
+                  (c.undo.empty() ? "" : "; " + c.undo));
+    EXPECT_TRUE(tmux.waitForText("END-" + std::to_string(n) + "-" + std::to_string(c.status)))
+        << tmux.dump();
+    EXPECT_EQ(waitForFile(dir.path() / after), modes);
+    EXPECT_FALSE(tmux.waitForText("MIBO! Ver", 100ms)) << tmux.dump();
+  }
+}
+
+struct EscDelayCase {
+  std::string name;
+  std::string environment;  // before the program's name
+  bool arrow;               // the slow arrow is taken as one key, not as ESC
+};
+
+TEST(TerminalInTmux, EscDelaySetsTheWaitForTheRestOfAnEscapeSequence) {
+  if (!test::haveTmux()) GTEST_SKIP() << "tmux is missing";
+  test::TempDir dir;
+  dir.write("mibo.cfg", kConfig);
+  TmuxSession tmux(dir);
+  ASSERT_TRUE(tmux.waitForText("$")) << tmux.dump();
+  const EscDelayCase cases[] = {
+      {"ESCDELAY of 1500 ms", "ESCDELAY=1500 ", true},
+      {"the default of 100 ms", "", false},
+  };
+  int n = 0;
+  for (const EscDelayCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++n;
+    tmux.typeLine("clear; " + c.environment + shellQuoted(MIBO_BINARY) + " --today=2024-05-10");
+    ASSERT_TRUE(tmux.waitForText("[H],[?],[HELP] ヘルプ")) << tmux.dump();
+    // The bytes of ← come 400 ms apart, as over a slow link.
+    tmux.press("Escape");
+    std::this_thread::sleep_for(400ms);
+    tmux.tmux("send-keys -t t -l '[D'");
+    if (c.arrow) {
+      // ← opens the period window on the month before.
+      EXPECT_TRUE(tmux.waitForText("集計期間変更")) << tmux.dump();
+      EXPECT_TRUE(tmux.waitForText("'24/ 3/21 ～ '24/ 4/20")) << tmux.dump();
+      tmux.press("Enter");
+      EXPECT_TRUE(waitUntil([&] { return !tmux.waitForText("集計期間変更", 10ms); }))
+          << tmux.dump();
+      tmux.press("q");
+      ASSERT_TRUE(tmux.waitForPrompt()) << tmux.dump();
+    } else {
+      // ESC alone ended the program; the rest came too late and went to the shell.
+      ASSERT_TRUE(tmux.waitForText("$ [D")) << tmux.dump();
+      tmux.press("C-u");
+    }
+    tmux.typeLine("echo END-" + std::to_string(n) + "-$?");
+    EXPECT_TRUE(tmux.waitForText("END-" + std::to_string(n) + "-0")) << tmux.dump();
+  }
+}
+
+TEST(TerminalInTmux, WhatWasTypedButNotReadIsDroppedWhenTheTerminalIsGivenBack) {
+  if (!test::haveTmux()) GTEST_SKIP() << "tmux is missing";
+  test::TempDir dir;
+  dir.write("mibo.cfg", kConfig);
+  // The program runs under a shell without job control, which does not take the
+  // terminal back when it is stopped; what reaches the terminal after it is caught.
+  dir.write("run.sh", "sh -c 'echo $$ > mibo.pid; exec \"$0\" --today=2024-05-10' " +
+                          shellQuoted(MIBO_BINARY) +
+                          "\necho $? > status.txt\n"
+                          "timeout --foreground 1 cat > after.txt\necho DONE\n");
+  TmuxSession tmux(dir);
+  ASSERT_TRUE(tmux.waitForText("$")) << tmux.dump();
+  tmux.typeLine("sh run.sh");
+  ASSERT_TRUE(tmux.waitForText("[H],[?],[HELP] ヘルプ")) << tmux.dump();
+  const pid_t pid = static_cast<pid_t>(std::stol(waitForFile(dir.path() / "mibo.pid")));
+  ASSERT_GT(pid, 1);
+  // Stopped, the program reads nothing: a line typed now waits in the terminal, and the
+  // termination request is the first thing it sees when it goes on.
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  std::this_thread::sleep_for(200ms);
+  tmux.typeLine("typed-ahead");
+  std::this_thread::sleep_for(200ms);
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  ASSERT_EQ(::kill(pid, SIGCONT), 0);
+  ASSERT_TRUE(tmux.waitForText("DONE")) << tmux.dump();
+  EXPECT_EQ(waitForFile(dir.path() / "status.txt"), "143\n");
+  EXPECT_EQ(readFile(dir.path() / "after.txt"), "");
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+// Ending the process by a signal after the screen has been given back.
+#include "present/ending_signals.h"
+
+#include <signal.h>
+
+#include <cstdio>
+
+namespace mibo {
+
+bool isEndingSignal(int signal) {
+  for (const int ending : kEndingSignals) {
+    if (ending == signal) return true;
+  }
+  return false;
+}
+
+void endBySignal(int signal) {
+  std::fflush(nullptr);
+  struct sigaction defaults {};
+  defaults.sa_handler = SIG_DFL;
+  sigemptyset(&defaults.sa_mask);
+  ::sigaction(signal, &defaults, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+}
+
+}  // namespace mibo
