@@ -824,7 +824,7 @@ struct TooSmallCase {
 };
 
 TEST(HostileTerminal, OnTheRequestForALargerTerminalQAndEscEndTheProgramAtOnce) {
-  if (!hostile::haveTmux()) GTEST_SKIP() << "tmux is missing";
+  MIBO_REQUIRE_PROGRAM("tmux", "tmux");
   const std::vector<std::string> wide = {"mibo needs a terminal of 80x25;", "this one is 70x20.",
                                          "Please make it larger.", "Q or ESC ends mibo."};
   const TooSmallCase cases[] = {

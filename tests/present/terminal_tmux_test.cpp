@@ -320,7 +320,7 @@ std::vector<std::string> settledScreen(const TmuxSession& tmux) {
 }
 
 TEST(TerminalInTmux, EveryTerminalTypeShowsTheSameTextAndNoPaddingEverReachesIt) {
-  if (!test::haveTmux()) GTEST_SKIP() << "tmux is missing";
+  MIBO_REQUIRE_PROGRAM("tmux", "tmux");
   test::TempDir dir;
   dir.write("mibo.cfg", kConfig);
   TmuxSession tmux(dir);
@@ -352,7 +352,7 @@ TEST(TerminalInTmux, EveryTerminalTypeShowsTheSameTextAndNoPaddingEverReachesIt)
 }
 
 TEST(TerminalInTmux, CtrlZSuspendsWithTheTerminalGivenBackAndFgDrawsTheWholeScreen) {
-  if (!test::haveTmux()) GTEST_SKIP() << "tmux is missing";
+  MIBO_REQUIRE_PROGRAM("tmux", "tmux");
   test::TempDir dir;
   dir.write("mibo.cfg", kConfig);
   TmuxSession tmux(dir);
@@ -399,7 +399,7 @@ struct SignalKeyCase {
 };
 
 TEST(TerminalInTmux, TheTerminalsInterruptAndQuitCharactersEndItByTheirSignals) {
-  if (!test::haveTmux()) GTEST_SKIP() << "tmux is missing";
+  MIBO_REQUIRE_PROGRAM("tmux", "tmux");
   test::TempDir dir;
   dir.write("mibo.cfg", kConfig);
   TmuxSession tmux(dir);
@@ -439,7 +439,7 @@ struct EscDelayCase {
 };
 
 TEST(TerminalInTmux, EscDelaySetsTheWaitForTheRestOfAnEscapeSequence) {
-  if (!test::haveTmux()) GTEST_SKIP() << "tmux is missing";
+  MIBO_REQUIRE_PROGRAM("tmux", "tmux");
   test::TempDir dir;
   dir.write("mibo.cfg", kConfig);
   TmuxSession tmux(dir);
@@ -478,7 +478,7 @@ TEST(TerminalInTmux, EscDelaySetsTheWaitForTheRestOfAnEscapeSequence) {
 }
 
 TEST(TerminalInTmux, WhatWasTypedButNotReadIsDroppedWhenTheTerminalIsGivenBack) {
-  if (!test::haveTmux()) GTEST_SKIP() << "tmux is missing";
+  MIBO_REQUIRE_PROGRAM("tmux", "tmux");
   test::TempDir dir;
   dir.write("mibo.cfg", kConfig);
   // The program runs under a shell without job control, which does not take the
