@@ -95,7 +95,7 @@ bool DosLineReader::fill() {
 void DosLineReader::markChunk() {
   const auto length = static_cast<std::size_t>(chunkLength_);
   words_ = (length + 63) / 64;
-  chunk_[length] = '\0';
+  std::memset(chunk_ + length, 0, words_ * 64 + 1 - length);
   markLineStops(chunk_, words_, stops_, fastestStopScan());
   // Bytes past the end of a short read are left over from before: they stop nothing.
   if (const std::size_t tail = length % 64; tail != 0) {

@@ -111,9 +111,10 @@ class DosLineReader {
   int takeByte();
   std::unique_ptr<ByteSource> source_;
   // A word more than a read fills: the marks of the last word read past the end, and a
-  // CR there looks at a zero.
-  alignas(64) char chunk_[kChunk + 64] = {};
-  std::uint64_t stops_[kWords] = {};
+  // CR there looks at a zero. Neither array is cleared up front (markChunk clears the
+  // rest of the last word), so a small file costs only the pages it fills.
+  alignas(64) char chunk_[kChunk + 64];
+  std::uint64_t stops_[kWords];
   std::size_t words_ = 0;
   long chunkLength_ = 0;
   long chunkPos_ = 0;
