@@ -1,5 +1,6 @@
-// The screen in a window (SDL2): the composed picture at an integer scale, redrawn each
-// time the program waits for a key or pauses; keys from the window's keyboard.
+// The screen in a window (SDL2, loaded when the window opens): the composed picture at an
+// integer scale, redrawn each time the program waits for a key or pauses; keys from the
+// window's keyboard.
 #include "present/window_presenter.h"
 
 #include <SDL.h>
@@ -10,6 +11,7 @@
 #include <deque>
 
 #include "present/compositor.h"
+#include "present/sdl_library.h"
 #include "present/window_keys.h"
 
 namespace mibo {
@@ -54,7 +56,8 @@ bool hasValue(const char* name) {
 // no composing; keys typed during a pause queue up like the keyboard BIOS's buffer.
 class WindowPresenter : public Presenter {
  public:
-  WindowPresenter(const Screen& screen, DosConsole& console) : screen_(screen), console_(console) {}
+  WindowPresenter(const Screen& screen, DosConsole& console, const char* sdlLibrary)
+      : screen_(screen), console_(console), sdlLibrary_(sdlLibrary) {}
   ~WindowPresenter() override { stop(); }
 
   // Opens the window at the largest scale up to 2 that the display holds.
@@ -66,34 +69,35 @@ class WindowPresenter : public Presenter {
       error = "--window needs a display (DISPLAY/WAYLAND_DISPLAY not set)";
       return false;
     }
+    if (!loadSdlLibrary(sdlLibrary_, sdl_, error)) return false;
     // Only the drivers of the displays that are there; the user's own choice stands.
     if (!hasValue("SDL_VIDEODRIVER")) {
       const char* drivers = x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland";
-      SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
+      sdl_.SetHint(SDL_HINT_VIDEODRIVER, drivers);
     }
     // The picture is copied pixel for pixel; no OpenGL probe or renderer behind it.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-      error = std::string("--window: ") + SDL_GetError();
-      SDL_Quit();
+    sdl_.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (sdl_.Init(SDL_INIT_VIDEO) != 0) {
+      error = std::string("--window: ") + sdl_.GetError();
+      sdl_.Quit();
       return false;
     }
     scale_ = kDefaultScale;
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    if (sdl_.GetDisplayUsableBounds(0, &usable) == 0) {
       while (scale_ > 1 &&
              (kGraphicWidth * scale_ > usable.w || kGraphicHeight * scale_ > usable.h)) {
         --scale_;
       }
     }
-    window_ = SDL_CreateWindow("mibo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kGraphicWidth * scale_, kGraphicHeight * scale_, SDL_WINDOW_SHOWN);
+    window_ = sdl_.CreateWindow("mibo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                kGraphicWidth * scale_, kGraphicHeight * scale_, SDL_WINDOW_SHOWN);
     if (window_ == nullptr) {
-      error = std::string("--window: ") + SDL_GetError();
-      SDL_Quit();
+      error = std::string("--window: ") + sdl_.GetError();
+      sdl_.Quit();
       return false;
     }
-    SDL_StartTextInput();
+    sdl_.StartTextInput();
     console_.hold();
     started_ = true;
     draw(true);
@@ -104,10 +108,10 @@ class WindowPresenter : public Presenter {
   void stop() override {
     if (!started_) return;
     started_ = false;
-    SDL_StopTextInput();
-    SDL_DestroyWindow(window_);
+    sdl_.StopTextInput();
+    sdl_.DestroyWindow(window_);
     window_ = nullptr;
-    SDL_Quit();
+    sdl_.Quit();
     console_.release();
   }
 
@@ -117,7 +121,7 @@ class WindowPresenter : public Presenter {
     draw(false);
     while (pending_.empty()) {
       SDL_Event event{};
-      if (SDL_WaitEvent(&event) == 0) {
+      if (sdl_.WaitEvent(&event) == 0) {
         closed_ = true;  // the event queue is gone: no key will ever come
       } else {
         handle(event);
@@ -134,7 +138,7 @@ class WindowPresenter : public Presenter {
     if (!started_ || closed_) return;
     draw(false);
     SDL_Event event;
-    while (!closed_ && SDL_PollEvent(&event) != 0) handle(event);
+    while (!closed_ && sdl_.PollEvent(&event) != 0) handle(event);
   }
 
  private:
@@ -167,12 +171,12 @@ class WindowPresenter : public Presenter {
 
   // A key taken by its scan code (SPACE, the keypad) also types text; that text is
   // queued right behind it and must not count as a second key.
-  static void dropTextOfKey(KeyCode pressed) {
+  void dropTextOfKey(KeyCode pressed) {
     if (charOf(pressed) < 0x20) return;
     SDL_Event next;
-    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+    if (sdl_.PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
         next.type == SDL_TEXTINPUT) {
-      SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+      sdl_.PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
     }
   }
 
@@ -186,9 +190,9 @@ class WindowPresenter : public Presenter {
       picture_ = composeScreen(screen_);
       drawnOnce_ = true;
     }
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    SDL_Surface* surface = sdl_.GetWindowSurface(window_);
     if (surface == nullptr) return;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (SDL_MUSTLOCK(surface) && sdl_.LockSurface(surface) != 0) return;
     const int bytes = surface->format->BytesPerPixel;
     const int width = std::min(surface->w, kGraphicWidth * scale_);
     const int height = std::min(surface->h, kGraphicHeight * scale_);
@@ -198,15 +202,17 @@ class WindowPresenter : public Presenter {
       for (int x = 0; x < width; ++x) {
         const Rgb8 c = picture_.at(x / scale_, y / scale_);
         storePixel(line + static_cast<std::ptrdiff_t>(x) * bytes, bytes,
-                   SDL_MapRGB(surface->format, c.red, c.green, c.blue));
+                   sdl_.MapRGB(surface->format, c.red, c.green, c.blue));
       }
     }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(window_);
+    if (SDL_MUSTLOCK(surface)) sdl_.UnlockSurface(surface);
+    sdl_.UpdateWindowSurface(window_);
   }
 
   const Screen& screen_;
   DosConsole& console_;
+  const char* sdlLibrary_;
+  SdlLibrary sdl_;
   SDL_Window* window_ = nullptr;
   int scale_ = kDefaultScale;
   bool started_ = false;
@@ -219,8 +225,10 @@ class WindowPresenter : public Presenter {
 
 }  // namespace
 
-std::unique_ptr<Presenter> makeWindowPresenter(const Screen& screen, DosConsole& console) {
-  return std::make_unique<WindowPresenter>(screen, console);
+std::unique_ptr<Presenter> makeWindowPresenter(const Screen& screen, DosConsole& console,
+                                               const char* sdlLibrary) {
+  return std::make_unique<WindowPresenter>(screen, console,
+                                           sdlLibrary != nullptr ? sdlLibrary : kSdlLibraryName);
 }
 
 }  // namespace mibo

@@ -101,6 +101,11 @@ done | sort -u)
 [ "$depends" = "$needed" ] ||
   fail "Depends ($(echo $depends)) differs from the packages of the linked libraries ($(echo $needed))"
 
+# mibo links no window library: SDL2 is loaded for --window alone.
+if ldd "$root/usr/bin/mibo" | grep -Ei 'libSDL|libX11|libwayland|libxcb'; then
+  fail "mibo links window libraries"
+fi
+
 # What the package holds runs from where it was unpacked.
 version_line=$("$root/usr/bin/mibo" --version | head -n 1)
 [ "$version_line" = "mibo $version" ] || fail "mibo --version said: $version_line"

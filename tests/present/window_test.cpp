@@ -385,6 +385,21 @@ TEST(WindowPresenter, WithoutADisplayStartFailsWithAMessage) {
   EXPECT_THROW(presenter->readKey(), InputEnded);
 }
 
+TEST(WindowPresenter, WithoutSdl2StartFailsNamingTheLibraryAndItsPackage) {
+  ScopedEnv display("DISPLAY", ":59999");
+  Screen screen;
+  DosConsole console;
+  auto presenter = makeWindowPresenter(screen, console, "libSDL2-absent.so.0");
+  std::string error;
+  EXPECT_FALSE(presenter->start(error));
+  EXPECT_EQ(
+      error.rfind("--window needs SDL2 (libSDL2-absent.so.0, Debian package libsdl2-2.0-0): ", 0),
+      0U)
+      << error;
+  EXPECT_FALSE(console.held());
+  EXPECT_THROW(presenter->readKey(), InputEnded);
+}
+
 TEST(WindowPresenter, ADisplayThatCannotBeOpenedGivesSdlsMessage) {
   ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus);
   ScopedEnv display("DISPLAY", ":59999");
@@ -573,6 +588,25 @@ TEST(WindowProgram, ClosingTheWindowEndsTheProgramAsQDoes) {
   // It ended through the normal way out: the end-of-run screen copy was written.
   EXPECT_NE(dir.read("end.txt").find(" MIBO! Ver.1.02c "), std::string::npos);
 #endif
+}
+
+TEST(WindowProgram, WithoutSdl2TheWindowSaysWhatIsMissingAndTheRestRuns) {
+  TempDir dir;
+  writeProgramFixture(dir);
+  // ASan wants to be loaded first; the preloaded stand-in has no sanitizer of its own.
+  const std::string env = "env LD_PRELOAD='" MIBO_NO_SDL
+                          "' ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 DISPLAY=:59999 ";
+  const std::string run = "cd '" + dir.path().string() + "' && " + env + "'" MIBO_BINARY "' ";
+  int status = std::system((run + "--window --today=1994-02-05 > out.txt 2> err.txt").c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_NE(dir.read("err.txt").find(
+                "--window needs SDL2 (libSDL2-2.0.so.0, Debian package libsdl2-2.0-0): "),
+            std::string::npos)
+      << dir.read("err.txt");
+  // Headless it runs as everywhere.
+  status = std::system((run + "--keys=Q --today=1994-02-05 --screen=end.txt 2> err.txt").c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << dir.read("err.txt");
+  EXPECT_NE(dir.read("end.txt").find(" MIBO! Ver.1.02c "), std::string::npos);
 }
 
 TEST(WindowProgram, WithoutADisplayItSaysSoAndFails) {
