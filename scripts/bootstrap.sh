@@ -21,6 +21,7 @@ TEST_PACKAGES=(
   clang-format-14
   clang libclang-rt-14-dev
   file lintian
+  mandoc groff-base
 )
 
 packages=("${RUN_PACKAGES[@]}")
