@@ -55,7 +55,7 @@ void applyNetCorrection(Context& ctx, char kind, int year, int month, std::int32
   const int nets = std::min(ctx.config.netCount, kMaxNets);
   for (int n = 0; n < nets; ++n) {
     const auto ni = static_cast<std::size_t>(n);
-    if (!text.starts_with(ctx.config.netTable[ni].title)) continue;
+    if (!adjustmentNamesNet(ctx.config.netTable[ni], text)) continue;
     for (std::size_t p = 0; p < 2; ++p) {
       if (!startsIn(ctx.calendar.periodTable[p][ni + 1], year, month)) continue;
       if (kind == 'M') addTo(t.netFee[p][ni], amount);
@@ -68,18 +68,46 @@ void applyNetCorrection(Context& ctx, char kind, int year, int month, std::int32
 
 }  // namespace
 
-void applyAdjustmentLine(Context& ctx) {
-  const LineBuffer& line = ctx.line;
-  const int year = readNumberAt(line, 0, 2);
-  const int month = readNumberAt(line, 3, 2);
-  const std::int32_t amount = readNumberAt(line, 12, 7);
-  const std::string_view text = line.length > 20 ? line.view().substr(20) : std::string_view{};
+AdjustmentLine parseAdjustmentLine(const LineBuffer& line) {
+  AdjustmentLine a;
+  a.year = readNumberAt(line, 0, 2);
+  a.month = readNumberAt(line, 3, 2);
+  a.amount = readNumberAt(line, 12, 7);
+  a.text = line.length > 20 ? line.view().substr(20) : std::string_view{};
   const unsigned char k1 = line.at(9);
   const unsigned char k2 = line.at(10);
-  if (k1 == 'T' && k2 == 'M') {
-    applyBandCorrection(ctx, year, month, amount, text);
-  } else if (k1 == 'F' && (k2 == 'M' || k2 == 'P' || k2 == 'G')) {
-    applyNetCorrection(ctx, static_cast<char>(k2), year, month, amount, text);
+  if (k1 == 'T' && k2 == 'M') a.kind = AdjustmentKind::TM;
+  if (k1 == 'F' && k2 == 'M') a.kind = AdjustmentKind::FM;
+  if (k1 == 'F' && k2 == 'P') a.kind = AdjustmentKind::FP;
+  if (k1 == 'F' && k2 == 'G') a.kind = AdjustmentKind::FG;
+  return a;
+}
+
+bool adjustmentNamesBand(std::string_view text) {
+  return text.starts_with("NOON") || text.starts_with("NIGHT") || text.starts_with("MIDNIGHT");
+}
+
+bool adjustmentNamesNet(const NetEntry& net, std::string_view text) {
+  return text.starts_with(net.title);
+}
+
+void applyAdjustmentLine(Context& ctx) {
+  const AdjustmentLine a = parseAdjustmentLine(ctx.line);
+  switch (a.kind) {
+    case AdjustmentKind::TM:
+      applyBandCorrection(ctx, a.year, a.month, a.amount, a.text);
+      break;
+    case AdjustmentKind::FM:
+      applyNetCorrection(ctx, 'M', a.year, a.month, a.amount, a.text);
+      break;
+    case AdjustmentKind::FP:
+      applyNetCorrection(ctx, 'P', a.year, a.month, a.amount, a.text);
+      break;
+    case AdjustmentKind::FG:
+      applyNetCorrection(ctx, 'G', a.year, a.month, a.amount, a.text);
+      break;
+    case AdjustmentKind::Unknown:
+      break;  // any other kind changes nothing
   }
 }
 

@@ -61,8 +61,15 @@ LogScan scanProgramLog(const Context& ctx, int sw, DosLineReader& reader, LineBu
 void applyProgramLog(Context& ctx, const LogScan& scan);
 // Both, for the current program: a log that cannot be opened adds nothing.
 void readProgramLog(Context& ctx);
-// Parses ctx.line with the current program's layout; false rejects the line.
-bool parseLogLine(const Context& ctx, CallRecord& record);
+// Why a log line is not taken as a call.
+enum class LogLineFault {
+  None,
+  NoTime,  // no hh:mm:ss with colons at the time column
+  NoDate,  // the date at its column is not separated by one of the program's separators
+};
+// Parses ctx.line with the current program's layout; false rejects the line, and fault
+// (when given) tells why.
+bool parseLogLine(const Context& ctx, CallRecord& record, LogLineFault* fault = nullptr);
 
 // Time bands.
 void classifyCallBands(Context& ctx, const CallRecord& call);
@@ -91,6 +98,20 @@ void applyBaseFeeAndCap(Context& ctx);
 // Adjustment file.
 void readAdjustmentFile(Context& ctx);
 void applyAdjustmentLine(Context& ctx);
+enum class AdjustmentKind { Unknown, TM, FM, FP, FG };
+// One adjustment line as its columns give it; text views the line buffer.
+struct AdjustmentLine {
+  AdjustmentKind kind = AdjustmentKind::Unknown;
+  int year = 0;
+  int month = 0;
+  std::int32_t amount = 0;
+  std::string_view text;  // from column 21 to the line end, line feed included
+};
+AdjustmentLine parseAdjustmentLine(const LineBuffer& line);
+// True when a TM text begins with the name of a band (else it changes the total only).
+bool adjustmentNamesBand(std::string_view text);
+// True when an FM, FP or FG text applies to the net: it begins with the net's title.
+bool adjustmentNamesNet(const NetEntry& net, std::string_view text);
 
 // Destination table: the entry a call to name counts under (-1 for none), and the update
 // of the table by one call of the shown period.

@@ -37,10 +37,12 @@ std::int32_t secondsAt(const LineBuffer& line, int column) {
          twoDigits(line, column + 6);
 }
 
-// The date as the line writes it, after the checks of its form; false rejects the line.
-bool parseLogDate(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& call) {
+// The date as the line writes it, after the checks of its form; a fault rejects the line.
+LogLineFault checkedLogDate(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& call) {
   const int timeColumn = sw.timeColumn;
-  if (byteAt(line, timeColumn + 2) != ':' || byteAt(line, timeColumn + 5) != ':') return false;
+  if (byteAt(line, timeColumn + 2) != ':' || byteAt(line, timeColumn + 5) != ':') {
+    return LogLineFault::NoTime;
+  }
   const int dateColumn = sw.dateColumn;
   if (sw.monthNameColumn == 0) {
     const unsigned char first = byteAt(line, dateColumn + 2);
@@ -53,7 +55,7 @@ bool parseLogDate(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& c
         break;
       }
     }
-    if (!separated) return false;
+    if (!separated) return LogLineFault::NoDate;
   }
 
   call.year = static_cast<std::int16_t>(twoDigits(line, dateColumn));
@@ -74,7 +76,11 @@ bool parseLogDate(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& c
     }
     call.day = static_cast<std::int16_t>(twoDigits(line, nameColumn + 4));
   }
-  return true;
+  return LogLineFault::None;
+}
+
+bool parseLogDate(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& call) {
+  return checkedLogDate(line, sw, call) == LogLineFault::None;
 }
 
 // The decimal digits of the six-character charge field, every other character dropped.
@@ -331,11 +337,13 @@ class PeriodFilter {
 
 }  // namespace
 
-bool parseLogLine(const Context& ctx, CallRecord& record) {
+bool parseLogLine(const Context& ctx, CallRecord& record, LogLineFault* fault) {
   const int sw = ctx.totals.currentSoftware;
   if (sw < 0 || sw >= kMaxSoftware) return false;
   const SoftwareEntry& entry = ctx.config.softwareTable[static_cast<std::size_t>(sw)];
-  if (!parseLogDate(ctx.line, entry, record)) return false;
+  const LogLineFault found = checkedLogDate(ctx.line, entry, record);
+  if (fault != nullptr) *fault = found;
+  if (found != LogLineFault::None) return false;
   record.charge = parseCharge(ctx.line, entry);
   parseLogTimes(ctx.line, entry, record);
   finishCallRecord(ctx.line, entry, record);

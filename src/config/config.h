@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "state/context.h"
 
@@ -20,13 +21,45 @@ void readColorTriple(Context& ctx, int index);
 // XDG_CONFIG_HOME/mibo/ or HOME/.config/mibo/, in the program directory's place.
 void buildSearchDirs(Context& ctx, const char* argv0, const char* pathValue,
                      const char* xdgConfigHome = nullptr, const char* home = nullptr);
+// Opens one path through the context's hook (tests), or as a DOS text file.
+std::unique_ptr<DosLineReader> openTextFile(const Context& ctx, const std::string& path);
+// The paths openInSearchList tries for a name, in order: the name itself, then behind
+// each search entry (an absolute name only as given).
+std::vector<std::string> searchCandidates(const SearchList& search, const std::string& name);
 // Opens name bare, then behind each search entry; foundIndex gets -1 for the bare name,
 // 0-10 for the entry, 11 when nothing opened.
 std::unique_ptr<DosLineReader> openInSearchList(Context& ctx, const std::string& name,
                                                 int* foundIndex = nullptr);
 
-// Reads the main configuration; false when the file was found nowhere.
-bool readMainConfig(Context& ctx);
-void readNetDefinitions(Context& ctx);
+// Why a configuration reader passed over a line, which the program does silently;
+// gathered only when `mibo --check` asks.
+enum class PassedOver {
+  UnknownKey,     // a key line that matches no key
+  NoSuchSlot,     // a key with a digit the tables have no place for (detail: the digit)
+  NoValueLine,    // a key on the last line, without its value line
+  NoLayout,       // a program line without "(" and its layout values
+  ShortLayout,    // a program line with fewer than nine layout values (detail: how many)
+  NoLogPath,      // a program line on the last line, without its log path
+  ExtraProgram,   // a program line beyond the ten the table holds
+  NoColon,        // a net key line without the ':' before its value
+  OutsideBlock,   // a net key line outside "#START" ... "#END"
+  SecondStart,    // a "#START" inside a block
+  ExtraNet,       // a net block beyond the ten the table holds
+  UnclosedBlock,  // the file ends inside a block, which still counts
+};
+struct PassedLine {
+  PassedOver why = PassedOver::UnknownKey;
+  int lineNumber = 0;  // 1-based; a line read in pieces keeps its number
+  std::string text;    // Shift-JIS, without its line end; for a whole block, its title
+  int detail = 0;
+};
+struct ReadNotes {
+  std::vector<PassedLine> lines;
+};
+
+// Reads the main configuration; false when the file was found nowhere. Lines passed
+// over go into notes when given.
+bool readMainConfig(Context& ctx, ReadNotes* notes = nullptr);
+void readNetDefinitions(Context& ctx, ReadNotes* notes = nullptr);
 
 }  // namespace mibo

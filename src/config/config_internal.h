@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "config/config.h"
 #include "platform/text_file.h"
 
 namespace mibo::config_detail {
@@ -28,5 +29,29 @@ inline bool beginsWith(const LineBuffer& line, const char* key) {
   }
   return true;
 }
+
+// A reader with the number of the line it last handed over, and the notes of what the
+// reading passed over.
+struct NumberedReader {
+  DosLineReader& reader;
+  ReadNotes* notes = nullptr;
+  int lineNumber = 0;
+  bool lineStart = true;
+
+  bool next(LineBuffer& line) {
+    if (!reader.next(line)) return false;
+    if (lineStart) ++lineNumber;
+    // A piece without its line feed is continued by the next one.
+    lineStart = line.length > 0 && line.text[line.length - 1] == '\n';
+    return true;
+  }
+  // Notes the line (now in the buffer, or given) as passed over.
+  void passOver(PassedOver why, const LineBuffer& line, int detail = 0) {
+    passOver(why, lineNumber, std::string(line.text, textEnd(line)), detail);
+  }
+  void passOver(PassedOver why, int number, std::string text, int detail = 0) {
+    if (notes != nullptr) notes->lines.push_back({why, number, std::move(text), detail});
+  }
+};
 
 }  // namespace mibo::config_detail

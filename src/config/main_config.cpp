@@ -11,6 +11,7 @@ namespace mibo {
 namespace {
 using config_detail::beginsWith;
 using config_detail::low16;
+using config_detail::NumberedReader;
 using config_detail::textEnd;
 
 // Display widths of the program fields.
@@ -114,25 +115,36 @@ void storeKeyValue(Context& ctx, Key key, int paletteIndex) {
 
 // A key line in the buffer: each matching key takes the next line as its value, and
 // that value line is compared with the later keys in turn.
-void readKeyLine(Context& ctx, DosLineReader& reader) {
+void readKeyLine(Context& ctx, NumberedReader& reader) {
+  bool matched = false;
   for (const KeyEntry& entry : kKeys) {
     if (!beginsWith(ctx.line, entry.text)) continue;
     int paletteIndex = 0;
     if (entry.key == Key::GraphColor) {
       // Only the digits 1 and 2 name a graph colour; any other leaves the line inert.
       const unsigned char digit = ctx.line.at(kGraphColorDigitColumn);
-      if (digit != '1' && digit != '2') continue;
+      if (digit != '1' && digit != '2') {
+        if (!matched) reader.passOver(PassedOver::NoSuchSlot, ctx.line, digit);
+        matched = true;
+        continue;
+      }
       paletteIndex = digit - '0' + 1;
     }
+    matched = true;
     // A key on the last line has no value and is ignored.
-    if (!reader.next(ctx.line)) return;
+    const LineBuffer keyLine = ctx.line;
+    if (!reader.next(ctx.line)) {
+      reader.passOver(PassedOver::NoValueLine, keyLine);
+      return;
+    }
     storeKeyValue(ctx, entry.key, paletteIndex);
   }
+  if (!matched) reader.passOver(PassedOver::UnknownKey, ctx.line);
 }
 
 // Reads a whole line, however many pieces the reader hands it over in, without its
 // line feed; false when the file has no further line.
-bool readWholeLine(Context& ctx, DosLineReader& reader, std::string& text) {
+bool readWholeLine(Context& ctx, NumberedReader& reader, std::string& text) {
   if (!reader.next(ctx.line)) return false;
   text.assign(ctx.line.view());
   while (text.empty() || text.back() != '\n') {
@@ -143,8 +155,9 @@ bool readWholeLine(Context& ctx, DosLineReader& reader, std::string& text) {
   return true;
 }
 
-// Fills one program record from the '@' line in the buffer (the path comes later).
-void parseProgramLine(const LineBuffer& line, SoftwareEntry& entry) {
+// Fills one program record from the '@' line in the buffer (the path comes later);
+// returns how many layout values the line gave, -1 when it has no '('.
+int parseProgramLine(const LineBuffer& line, SoftwareEntry& entry) {
   const std::size_t end = textEnd(line);
   std::size_t i = 1;
   // The name runs to the '('; a ',' or ')' before it would end a value, so the name
@@ -185,49 +198,67 @@ void parseProgramLine(const LineBuffer& line, SoftwareEntry& entry) {
   entry.timeIsEnd = low16(numbers[6]);
   entry.keyLength = low16(numbers[7]);
   if (entry.keyLength > kMaxKeyLength) entry.keyLength = kMaxKeyLength;
-  if (!ninthSeen) return;
+  if (i >= end) return -1;
+  if (!ninthSeen) return k;
   entry.dateSeparators.fill('\0');
   entry.monthNameColumn = 0;
   const unsigned char first = line.at(ninthStart);
   if (ninthEnd > ninthStart && first >= '0' && first <= '9') {
     entry.monthNameColumn = low16(
         readNumberAt(line, static_cast<int>(ninthStart), static_cast<int>(ninthEnd - ninthStart)));
-    return;
+    return k;
   }
   const std::string separators =
       cutSjis(std::string_view(line.text + ninthStart, ninthEnd - ninthStart), kSeparatorBytes);
   for (std::size_t j = 0; j < separators.size(); ++j) entry.dateSeparators[j] = separators[j];
+  return k;
 }
 
 // A program line in the buffer: its record, then its log path from the next line.
-void readProgramLine(Context& ctx, DosLineReader& reader) {
+void readProgramLine(Context& ctx, NumberedReader& reader) {
   SoftwareEntry entry;
-  parseProgramLine(ctx.line, entry);
+  const int values = parseProgramLine(ctx.line, entry);
+  const LineBuffer programLine = ctx.line;
+  const int number = reader.lineNumber;
+  if (values < 0) {
+    reader.passOver(PassedOver::NoLayout, programLine);
+  } else if (values < kLayoutValues) {
+    reader.passOver(PassedOver::ShortLayout, programLine, values);
+  }
   // A program line on the last line has no path and is ignored.
-  if (!readWholeLine(ctx, reader, entry.logPath)) return;
+  if (!readWholeLine(ctx, reader, entry.logPath)) {
+    reader.passOver(PassedOver::NoLogPath, number,
+                    std::string(programLine.text, textEnd(programLine)));
+    return;
+  }
   // The table holds ten programs; further lines (and their paths) are passed over.
-  if (ctx.config.softwareCount >= kMaxSoftware) return;
+  if (ctx.config.softwareCount >= kMaxSoftware) {
+    reader.passOver(PassedOver::ExtraProgram, number,
+                    std::string(programLine.text, textEnd(programLine)));
+    return;
+  }
   ctx.config.softwareTable[static_cast<std::size_t>(ctx.config.softwareCount)] = std::move(entry);
   ++ctx.config.softwareCount;
 }
 }  // namespace
 
-bool readMainConfig(Context& ctx) {
-  auto reader = openInSearchList(ctx, ctx.options.configFileName);
-  if (!reader) return false;
-  while (reader->next(ctx.line)) {
+bool readMainConfig(Context& ctx, ReadNotes* notes) {
+  auto file = openInSearchList(ctx, ctx.options.configFileName);
+  if (!file) return false;
+  NumberedReader reader{*file, notes};
+  while (reader.next(ctx.line)) {
     switch (ctx.line.at(0)) {
       case '#':
-        readKeyLine(ctx, *reader);
+        readKeyLine(ctx, reader);
         break;
       case '@':
-        readProgramLine(ctx, *reader);
+        readProgramLine(ctx, reader);
         break;
       default:
         break;  // comments and everything else
     }
   }
-  if (reader->readError()) ctx.console.write("Read Error\n");
+  if (file->readError()) ctx.console.write("Read Error\n");
   return true;
 }
 

@@ -12,6 +12,7 @@ namespace mibo {
 namespace {
 using config_detail::beginsWith;
 using config_detail::low16;
+using config_detail::NumberedReader;
 using config_detail::textEnd;
 
 // Display width of a title and of each destination name.
@@ -97,6 +98,7 @@ void parseFeeRule(const LineBuffer& line, std::size_t from, FeeRule& rule, NetEn
 struct Block {
   NetEntry net;
   int lastFeeDigit = -1;
+  int startLine = 0;  // where its "#START" stands, for the notes
 };
 
 // A number value of a key line (empty: 0), or nothing when the line has no ':'.
@@ -121,88 +123,154 @@ int digitAt(const LineBuffer& line, std::size_t column) {
   return c >= '0' && c <= '9' ? c - '0' : -1;
 }
 
-// One line inside a block; true when it was the block's "#END".
-bool readBlockLine(Context& ctx, Block& block) {
+// What one line inside a block did.
+enum class BlockLine { Taken, End, NoKey, NoSlot, NoColon };
+
+// A key with a number value: NoColon when the line has no ':'.
+BlockLine numberKey(const LineBuffer& line, std::size_t keyLength, std::int16_t& field) {
+  return numberValue(line, keyLength, field) ? BlockLine::Taken : BlockLine::NoColon;
+}
+
+// A key with a text value.
+BlockLine textKey(const LineBuffer& line, std::size_t keyLength, std::string& field) {
+  if (valueStart(line, keyLength) < 0) return BlockLine::NoColon;
+  textValue(line, keyLength, field);
+  return BlockLine::Taken;
+}
+
+// One line inside a block.
+BlockLine readBlockLine(Context& ctx, Block& block) {
   const LineBuffer& line = ctx.line;
   NetEntry& net = block.net;
-  if (beginsWith(line, "TITLE")) {
-    textValue(line, 5, net.title);
-  } else if (beginsWith(line, "FEE") && digitAt(line, 3) >= 0) {
+  if (beginsWith(line, "TITLE")) return textKey(line, 5, net.title);
+  if (beginsWith(line, "FEE") && digitAt(line, 3) >= 0) {
     const int k = digitAt(line, 3);
-    if (k > kMaxRuleDigit) return false;  // no such rule: the line changes nothing
+    if (k > kMaxRuleDigit) return BlockLine::NoSlot;  // no such rule: the line changes nothing
     const int start = valueStart(line, 4);
-    if (start < 0) return false;
+    if (start < 0) return BlockLine::NoColon;
     parseFeeRule(line, static_cast<std::size_t>(start), net.rules[static_cast<std::size_t>(k)],
                  net);
     block.lastFeeDigit = k;
-  } else if (beginsWith(line, "BASEFEE")) {
-    numberValue(line, 7, net.baseFee);
-  } else if (beginsWith(line, "FEEMIN")) {
-    numberValue(line, 6, net.feeMin);
-  } else if (beginsWith(line, "FEEMAX")) {
-    numberValue(line, 6, net.feeMax);
-  } else if (beginsWith(line, "CHANGESEC")) {
-    numberValue(line, 9, net.changeSec);
-  } else if (beginsWith(line, "C_DAY")) {
+    return BlockLine::Taken;
+  }
+  if (beginsWith(line, "BASEFEE")) return numberKey(line, 7, net.baseFee);
+  if (beginsWith(line, "FEEMIN")) return numberKey(line, 6, net.feeMin);
+  if (beginsWith(line, "FEEMAX")) return numberKey(line, 6, net.feeMax);
+  if (beginsWith(line, "CHANGESEC")) return numberKey(line, 9, net.changeSec);
+  if (beginsWith(line, "C_DAY")) {
     const int start = valueStart(line, 5);
-    if (start < 0) return false;
+    if (start < 0) return BlockLine::NoColon;
     if (static_cast<std::size_t>(start) >= textEnd(line)) {
       net.periodStartDay = ctx.config.settings.periodStartDay;
     } else {
       net.periodStartDay = low16(readNumberAt(line, start, kMaxNumberLength) + 1);
     }
-  } else if (beginsWith(line, "FIX")) {
-    numberValue(line, 3, net.fix);
-  } else if (beginsWith(line, "GRAPHMAX")) {
+    return BlockLine::Taken;
+  }
+  if (beginsWith(line, "FIX")) return numberKey(line, 3, net.fix);
+  if (beginsWith(line, "GRAPHMAX")) {
     const int d = digitAt(line, 8);
-    if (d == 1 || d == 2) numberValue(line, 9, net.graphMax[static_cast<std::size_t>(d - 1)]);
-  } else if (beginsWith(line, "GRAPHTYPE")) {
-    numberValue(line, 9, net.graphType);
-  } else if (beginsWith(line, "TARGET")) {
-    numberValue(line, 6, net.target);
-  } else if (beginsWith(line, "NAME")) {
+    if (d != 1 && d != 2) return BlockLine::NoSlot;
+    return numberKey(line, 9, net.graphMax[static_cast<std::size_t>(d - 1)]);
+  }
+  if (beginsWith(line, "GRAPHTYPE")) return numberKey(line, 9, net.graphType);
+  if (beginsWith(line, "TARGET")) return numberKey(line, 6, net.target);
+  if (beginsWith(line, "NAME")) {
     const int d = digitAt(line, 4);
-    if (d >= 1) textValue(line, 5, net.names[static_cast<std::size_t>(d - 1)]);
-  } else if (beginsWith(line, "#END")) {
-    return true;
+    if (d < 1) return BlockLine::NoSlot;
+    return textKey(line, 5, net.names[static_cast<std::size_t>(d - 1)]);
+  }
+  if (beginsWith(line, "#END")) return BlockLine::End;
+  return BlockLine::NoKey;
+}
+
+// True for a line that holds only blanks and tabs.
+bool blankLine(const LineBuffer& line) {
+  const std::size_t end = textEnd(line);
+  for (std::size_t i = 0; i < end; ++i) {
+    if (line.text[i] != ' ' && line.text[i] != '\t') return false;
+  }
+  return true;
+}
+
+// True for a line outside a block that would be a key inside one.
+bool looksLikeBlockKey(const LineBuffer& line) {
+  for (const char* key : {"TITLE", "FEE", "BASEFEE", "CHANGESEC", "C_DAY", "FIX", "GRAPHMAX",
+                          "GRAPHTYPE", "TARGET", "NAME", "#END"}) {
+    if (beginsWith(line, key)) return true;
   }
   return false;
 }
 
+// Notes a block line that changed nothing.
+void noteBlockLine(NumberedReader& reader, BlockLine result, const LineBuffer& line) {
+  switch (result) {
+    case BlockLine::NoKey:
+      if (beginsWith(line, "#START")) {
+        reader.passOver(PassedOver::SecondStart, line);
+      } else if (!blankLine(line)) {
+        reader.passOver(PassedOver::UnknownKey, line);
+      }
+      break;
+    case BlockLine::NoSlot:
+      reader.passOver(PassedOver::NoSuchSlot, line);
+      break;
+    case BlockLine::NoColon:
+      reader.passOver(PassedOver::NoColon, line);
+      break;
+    case BlockLine::Taken:
+    case BlockLine::End:
+      break;
+  }
+}
+
 // Closes a block: its rule count, and its place in the table while there is room.
-void closeBlock(Context& ctx, Block& block) {
+void closeBlock(Context& ctx, Block& block, NumberedReader& reader) {
   block.net.ruleCount = static_cast<std::int16_t>(block.lastFeeDigit + 1);
-  if (ctx.config.netCount >= kMaxNets) return;
+  if (ctx.config.netCount >= kMaxNets) {
+    reader.passOver(PassedOver::ExtraNet, block.startLine, block.net.title);
+    return;
+  }
   ctx.config.netTable[static_cast<std::size_t>(ctx.config.netCount)] = std::move(block.net);
   ++ctx.config.netCount;
 }
 }  // namespace
 
-void readNetDefinitions(Context& ctx) {
-  auto reader = openInSearchList(ctx, ctx.options.netFileName);
-  if (!reader) return;
+void readNetDefinitions(Context& ctx, ReadNotes* notes) {
+  auto file = openInSearchList(ctx, ctx.options.netFileName);
+  if (!file) return;
+  NumberedReader reader{*file, notes};
   bool inBlock = false;
   Block block;
-  while (reader->next(ctx.line)) {
+  while (reader.next(ctx.line)) {
     if (!inBlock) {
       if (beginsWith(ctx.line, "#START")) {
         block = Block{};
+        block.startLine = reader.lineNumber;
         inBlock = true;
+      } else if (looksLikeBlockKey(ctx.line)) {
+        reader.passOver(PassedOver::OutsideBlock, ctx.line);
       }
       continue;
     }
-    if (readBlockLine(ctx, block)) {
-      closeBlock(ctx, block);
+    const BlockLine result = readBlockLine(ctx, block);
+    if (result == BlockLine::End) {
+      closeBlock(ctx, block, reader);
       inBlock = false;
+    } else {
+      noteBlockLine(reader, result, ctx.line);
     }
   }
-  if (reader->readError()) {
+  if (file->readError()) {
     // Only the blocks closed before the error stand.
     ctx.console.write("Read Error\n");
     return;
   }
   // A block the file ends before its "#END" still counts.
-  if (inBlock) closeBlock(ctx, block);
+  if (inBlock) {
+    reader.passOver(PassedOver::UnclosedBlock, block.startLine, block.net.title);
+    closeBlock(ctx, block, reader);
+  }
 }
 
 }  // namespace mibo

@@ -25,13 +25,12 @@ std::string userConfigDir(const char* xdgConfigHome, const char* home) {
   if (base != "/") base += '/';
   return base + "mibo/";
 }
+}  // namespace
 
-// Opens one candidate path through the context's hook, or as a DOS text file.
-std::unique_ptr<DosLineReader> openCandidate(Context& ctx, const std::string& path) {
+std::unique_ptr<DosLineReader> openTextFile(const Context& ctx, const std::string& path) {
   if (ctx.openFile) return ctx.openFile(path);
   return openDosTextFile(path);
 }
-}  // namespace
 
 void buildSearchDirs(Context& ctx, const char* argv0, const char* pathValue,
                      const char* xdgConfigHome, const char* home) {
@@ -61,20 +60,25 @@ void buildSearchDirs(Context& ctx, const char* argv0, const char* pathValue,
   }
 }
 
+std::vector<std::string> searchCandidates(const SearchList& search, const std::string& name) {
+  std::vector<std::string> paths;
+  if (name.empty()) return paths;
+  paths.push_back(name);
+  // An absolute name is that file alone: put behind a directory it would name another.
+  if (name.front() == '/') return paths;
+  // An empty entry repeats the bare name, as the twelve attempts always did.
+  for (const std::string& dir : search.dirs) paths.push_back(dir + name);
+  return paths;
+}
+
 std::unique_ptr<DosLineReader> openInSearchList(Context& ctx, const std::string& name,
                                                 int* foundIndex) {
   if (foundIndex != nullptr) *foundIndex = 11;
-  if (name.empty()) return nullptr;
-  if (auto reader = openCandidate(ctx, name)) {
-    if (foundIndex != nullptr) *foundIndex = -1;
-    return reader;
-  }
-  // An absolute name is that file alone: put behind a directory it would name another.
-  if (name.front() == '/') return nullptr;
-  for (std::size_t i = 0; i < ctx.search.dirs.size(); ++i) {
-    // An empty entry repeats the bare name, as the twelve attempts always did.
-    if (auto reader = openCandidate(ctx, ctx.search.dirs[i] + name)) {
-      if (foundIndex != nullptr) *foundIndex = static_cast<int>(i);
+  const std::vector<std::string> paths = searchCandidates(ctx.search, name);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (auto reader = openTextFile(ctx, paths[i])) {
+      // The bare name is -1, the search entries 0-10.
+      if (foundIndex != nullptr) *foundIndex = static_cast<int>(i) - 1;
       return reader;
     }
   }
