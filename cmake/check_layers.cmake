@@ -3,7 +3,7 @@
 # The layers from the bottom up; a file in src/<layer>/ or tests/<layer>/ may include
 # headers of its own layer and of those below it. tests/support serves the tests of
 # every layer but the program's own.
-set(layers platform state config charges screen correct present app)
+set(layers platform state config charges report screen correct present app)
 
 if(NOT ROOT)
   message(FATAL_ERROR "give -DROOT=<source dir>")

@@ -47,6 +47,65 @@ bool loadKeyScript(const std::string& value, std::vector<KeyCode>& keys, std::st
   return true;
 }
 
+// The format named by --report's value; false with a message.
+bool parseReportFormat(const std::string& value, bool hasValue, RunOptions& run,
+                       std::string& error) {
+  if (!hasValue || value == "text") {
+    run.report = ReportFormat::Text;
+  } else if (value == "json") {
+    run.report = ReportFormat::Json;
+  } else if (value == "csv") {
+    run.report = ReportFormat::Csv;
+  } else {
+    error = "--report: no format " + value + " (text, json or csv)";
+    return false;
+  }
+  return true;
+}
+
+// The period offset of --period: 0 or a negative number as far back as the screen goes.
+bool parsePeriod(const std::string& value, RunOptions& run, std::string& error) {
+  constexpr long kFurthestBack = -32767;
+  std::size_t i = value[0] == '-' || value[0] == '+' ? 1 : 0;
+  const bool digits = i < value.size() && value.size() - i <= 6 &&
+                      value.find_first_not_of("0123456789", i) == std::string::npos;
+  const long number = digits ? std::stol(value) : 1;
+  if (!digits || number > 0 || number < kFurthestBack) {
+    error = "--period: " + value +
+            " is no period: give 0 for the current one, -1 for the one before, and so on "
+            "back to -32767";
+    return false;
+  }
+  run.period = static_cast<std::int16_t>(number);
+  run.periodGiven = true;
+  return true;
+}
+
+// Options that cannot go with a printed document; false with a message.
+bool checkCombinations(const RunOptions& run, std::string& error) {
+  const char* document = run.report ? "--report" : run.check ? "--check" : nullptr;
+  if (run.report && run.check) {
+    error = "--report and --check cannot be given together";
+    return false;
+  }
+  if (document != nullptr) {
+    const char* screen = run.keys                  ? "--keys"
+                         : run.window              ? "--window"
+                         : !run.screenFile.empty() ? "--screen"
+                         : !run.pngFile.empty()    ? "--png"
+                                                   : nullptr;
+    if (screen != nullptr) {
+      error = std::string(document) + " shows no screen, so it cannot go with " + screen;
+      return false;
+    }
+  }
+  if (run.periodGiven && !run.report) {
+    error = "--period goes with --report";
+    return false;
+  }
+  return true;
+}
+
 // Splits "--name=value" into its name and value; hasValue tells whether '=' was there.
 void splitOption(const std::string& arg, std::string& name, std::string& value, bool& hasValue) {
   const auto eq = arg.find('=');
@@ -68,12 +127,15 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& run, std:
     std::string value;
     bool hasValue = false;
     splitOption(arg, name, value, hasValue);
-    const bool flag = name == "--help" || name == "--version" || name == "--window";
+    const bool flag =
+        name == "--help" || name == "--version" || name == "--window" || name == "--check";
     if (flag && hasValue) {
       error = name + " takes no value";
       return false;
     }
-    if (!flag && (name == "--keys" || name == "--screen" || name == "--png" || name == "--today") &&
+    if (!flag &&
+        (name == "--keys" || name == "--screen" || name == "--png" || name == "--today" ||
+         name == "--period" || (name == "--report" && hasValue)) &&
         value.empty()) {
       error = name + " needs a value (" + name + "=...)";
       return false;
@@ -98,12 +160,18 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& run, std:
         error = "--today: not a date of the form YYYY-MM-DD: " + value;
         return false;
       }
+    } else if (name == "--check") {
+      run.check = true;
+    } else if (name == "--report") {
+      if (!parseReportFormat(value, hasValue, run, error)) return false;
+    } else if (name == "--period") {
+      if (!parsePeriod(value, run, error)) return false;
     } else {
       error = "unknown option " + arg;
       return false;
     }
   }
-  return true;
+  return checkCombinations(run, error);
 }
 
 void applyLetterOptions(Options& options, const std::vector<std::string>& args) {

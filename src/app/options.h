@@ -2,6 +2,7 @@
 // choose how it is shown and driven on this platform.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 
 namespace mibo {
 
+// The forms --report prints a period in.
+enum class ReportFormat { Text, Json, Csv };
+
 // What the two-dash options ask for.
 struct RunOptions {
   bool help = false;
@@ -21,12 +25,16 @@ struct RunOptions {
   std::string screenFile;                    // --screen: "" none, "-" standard output
   std::string pngFile;                       // --png: "" none
   std::optional<CivilDate> today;            // --today
+  std::optional<ReportFormat> report;        // --report: print a period, show no screen
+  std::int16_t period = 0;                   // --period: 0 current, -1 the one before, ...
+  bool periodGiven = false;
+  bool check = false;  // --check: say what the files hold, show no screen
 };
 
 // True for an argument that starts with two dashes (never one of the letter options).
 bool isTwoDashArgument(const std::string& arg);
 // Reads the two-dash options of args[1..]; false with a message for an unknown or
-// malformed one.
+// malformed one, or for options that cannot go together.
 bool parseRunOptions(const std::vector<std::string>& args, RunOptions& run, std::string& error);
 // Applies the one-letter options of args[1..] in order, later ones overriding.
 void applyLetterOptions(Options& options, const std::vector<std::string>& args);

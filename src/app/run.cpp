@@ -18,6 +18,7 @@
 #include "present/ending_signals.h"
 #include "present/presenter.h"
 #include "present/window_presenter.h"
+#include "report/check.h"
 #include "screen/screen.h"
 
 namespace mibo {
@@ -128,6 +129,36 @@ bool writeScreenFiles(const Context& ctx, const RunOptions& run, std::string& er
   }
   return ok;
 }
+// The one-letter options, and the search list from the program's path and environment.
+void applyOptionsAndSearchList(Context& ctx, const std::vector<std::string>& args) {
+  applyLetterOptions(ctx.options, args);
+  buildSearchDirs(ctx, args.empty() ? nullptr : args[0].c_str(), std::getenv("PATH"),
+                  std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+}
+
+// --check and --report: the files read as the screen reads them, a document printed on
+// standard output, no terminal touched and nothing written.
+int runDocument(Context& ctx, const RunOptions& run, const std::vector<std::string>& args) {
+  std::optional<SystemClock> systemClock;
+  Clock* const callersClock = ctx.clock;
+  if (ctx.clock == nullptr) {
+    systemClock.emplace(run.today);
+    ctx.clock = &*systemClock;
+  }
+  applyOptionsAndSearchList(ctx, args);
+  int status = kStatusUsage;
+  if (run.check) {
+    const CheckReport report = checkSetup(ctx);
+    std::fwrite(report.text.data(), 1, report.text.size(), stdout);
+    std::fflush(stdout);
+    status = report.status;
+  } else {
+    reportError("--report is not available in this build yet");
+  }
+  ctx.clock = callersClock;
+  return status;
+}
+
 }  // namespace
 
 int runProgram(Context& ctx, const std::vector<std::string>& args) {
@@ -147,6 +178,8 @@ int runProgram(Context& ctx, const std::vector<std::string>& args) {
     return 0;
   }
 
+  if (run.check || run.report) return runDocument(ctx, run, args);
+
   RunScope scope(ctx);
   std::optional<SystemClock> systemClock;
   if (ctx.clock == nullptr) {
@@ -155,9 +188,7 @@ int runProgram(Context& ctx, const std::vector<std::string>& args) {
   }
 
   prepareKeyboardAndTextMode(ctx);
-  applyLetterOptions(ctx.options, args);
-  buildSearchDirs(ctx, args.empty() ? nullptr : args[0].c_str(), std::getenv("PATH"),
-                  std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  applyOptionsAndSearchList(ctx, args);
   if (!readMainConfig(ctx)) {
     ctx.console.write(sjis(".CFGファイルがありません\n"));
     undoKeyboardAndTextMode(ctx);

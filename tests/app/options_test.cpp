@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "support/test_support.h"
 
 namespace mibo {
@@ -110,6 +112,72 @@ TEST(RunOptions, MalformedOnesAreRefusedWithAMessage) {
     std::string error;
     EXPECT_FALSE(parseRunOptions(args, run, error)) << args[1];
     EXPECT_FALSE(error.empty()) << args[1];
+  }
+}
+
+TEST(RunOptions, ReportPeriodAndCheck) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<ReportFormat> report;
+    std::int16_t period;
+    bool check;
+  };
+  const Case cases[] = {
+      {{"--report"}, ReportFormat::Text, 0, false},
+      {{"--report=text"}, ReportFormat::Text, 0, false},
+      {{"--report=json", "--period=-1"}, ReportFormat::Json, -1, false},
+      {{"--period=-32767", "--report=csv"}, ReportFormat::Csv, -32767, false},
+      {{"--report=csv", "--period=0", "--today=2024-03-15", "-Cx.cfg"},
+       ReportFormat::Csv,
+       0,
+       false},
+      {{"--report=json", "--period=+0"}, ReportFormat::Json, 0, false},
+      {{"--check"}, std::nullopt, 0, true},
+      {{"--check", "-Bnets.bil", "--today=2024-03-15"}, std::nullopt, 0, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"mibo"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunOptions run;
+    std::string error;
+    ASSERT_TRUE(parseRunOptions(args, run, error)) << c.args[0] << ": " << error;
+    EXPECT_EQ(run.report, c.report) << c.args[0];
+    EXPECT_EQ(run.period, c.period) << c.args[0];
+    EXPECT_EQ(run.check, c.check) << c.args[0];
+  }
+}
+
+TEST(RunOptions, ReportAndCheckRefuseAScreenAndBadValuesWithTheReason) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {{"--report", "--keys=Q"}, "--report shows no screen, so it cannot go with --keys"},
+      {{"--window", "--report=json"}, "--report shows no screen, so it cannot go with --window"},
+      {{"--report=csv", "--screen=-"}, "--report shows no screen, so it cannot go with --screen"},
+      {{"--report", "--png=x.png"}, "--report shows no screen, so it cannot go with --png"},
+      {{"--check", "--keys=Q"}, "--check shows no screen, so it cannot go with --keys"},
+      {{"--check", "--report"}, "--report and --check cannot be given together"},
+      {{"--report=xml"}, "--report: no format xml (text, json or csv)"},
+      {{"--report="}, "--report needs a value"},
+      {{"--report=JSON"}, "--report: no format JSON"},
+      {{"--report", "--period=1"}, "--period: 1 is no period"},
+      {{"--report", "--period=-32768"}, "--period: -32768 is no period"},
+      {{"--report", "--period=-1x"}, "--period: -1x is no period"},
+      {{"--report", "--period=-"}, "--period: - is no period"},
+      {{"--report", "--period=99999999999"}, "--period: 99999999999 is no period"},
+      {{"--report", "--period"}, "--period needs a value"},
+      {{"--period=-1"}, "--period goes with --report"},
+      {{"--check=yes"}, "--check takes no value"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"mibo"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunOptions run;
+    std::string error;
+    EXPECT_FALSE(parseRunOptions(args, run, error)) << c.args[0];
+    EXPECT_EQ(error.rfind(c.reason, 0), 0u) << c.args[0] << ": " << error;
   }
 }
 
