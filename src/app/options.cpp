@@ -222,6 +222,7 @@ std::string usageText() {
          "  --screen=FILE  終了時のテキスト画面を UTF-8 で書き出す ('-' は標準出力)\n"
          "  --png=FILE     終了時の画面を PNG で書き出す\n"
          "  --window       端末ではなくウィンドウに表示\n"
+         "  --check        画面を出さず、ファイルの内容と問題点を英語で表示\n"
          "  --today=YYYY-MM-DD  その日を今日として扱う\n"
          "  --help         この説明を表示\n"
          "  --version      版を表示\n"

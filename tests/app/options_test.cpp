@@ -184,7 +184,7 @@ TEST(RunOptions, ReportAndCheckRefuseAScreenAndBadValuesWithTheReason) {
 TEST(RunOptions, UsageListsEveryOption) {
   const std::string usage = usageText();
   for (const char* option : {"-C", "-B", "-D", "-F1", "-I", "-M", "--keys=", "--screen=", "--png=",
-                             "--window", "--today=", "--help", "--version"}) {
+                             "--window", "--today=", "--check", "--help", "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   const std::string version = versionText();
