@@ -23,6 +23,8 @@ namespace mibo {
   X(WaitEvent)                \
   X(PollEvent)                \
   X(PeepEvents)               \
+  X(RegisterEvents)           \
+  X(PushEvent)                \
   X(GetWindowSurface)         \
   X(LockSurface)              \
   X(UnlockSurface)            \

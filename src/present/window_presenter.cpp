@@ -4,13 +4,21 @@
 #include "present/window_presenter.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <thread>
+#include <vector>
 
 #include "present/compositor.h"
+#include "present/ending_signals.h"
 #include "present/sdl_library.h"
 #include "present/window_keys.h"
 
@@ -19,6 +27,41 @@ namespace mibo {
 namespace {
 
 constexpr int kDefaultScale = 2;
+
+// What the signal handler may touch while the window is open: the signal caught and the
+// pipe that wakes the thread which tells the event loop.
+struct WindowSignalBridge {
+  volatile std::sig_atomic_t caught = 0;
+  volatile std::sig_atomic_t wakeFd = -1;
+};
+WindowSignalBridge windowSignals;
+
+// The byte that tells the watching thread a signal came, and the one that ends it.
+constexpr char kSignalByte = 'S';
+constexpr char kStopByte = 'X';
+
+// Remembers an ending signal and wakes the watcher; installed to fire once, so a second
+// signal ends the program at once.
+extern "C" void onWindowSignal(int signal) {
+  const int savedErrno = errno;
+  windowSignals.caught = signal;
+  if (windowSignals.wakeFd >= 0) {
+    [[maybe_unused]] const ssize_t n = ::write(windowSignals.wakeFd, &kSignalByte, 1);
+  }
+  errno = savedErrno;
+}
+
+// The displays the window may open on, by their variables, for messages.
+std::string displayNames() {
+  std::string names;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    if (!names.empty()) names += " or ";
+    names += std::string(name) + "=" + value;
+  }
+  return names;
+}
 
 // True when both screens would compose to the same picture.
 bool sameScreen(const Screen& a, const Screen& b) {
@@ -77,8 +120,11 @@ class WindowPresenter : public Presenter {
     }
     // The picture is copied pixel for pixel; no OpenGL probe or renderer behind it.
     sdl_.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The ending signals are caught here, to end the program by them, not as Q does.
+    sdl_.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (sdl_.Init(SDL_INIT_VIDEO) != 0) {
-      error = std::string("--window: ") + sdl_.GetError();
+      error = "--window: the display " + displayNames() + " cannot be reached (" + sdl_.GetError() +
+              ")";
       sdl_.Quit();
       return false;
     }
@@ -93,7 +139,14 @@ class WindowPresenter : public Presenter {
     window_ = sdl_.CreateWindow("mibo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 kGraphicWidth * scale_, kGraphicHeight * scale_, SDL_WINDOW_SHOWN);
     if (window_ == nullptr) {
-      error = std::string("--window: ") + sdl_.GetError();
+      error =
+          "--window: no window can be opened on " + displayNames() + " (" + sdl_.GetError() + ")";
+      sdl_.Quit();
+      return false;
+    }
+    if (!catchSignals(error)) {
+      sdl_.DestroyWindow(window_);
+      window_ = nullptr;
       sdl_.Quit();
       return false;
     }
@@ -108,12 +161,15 @@ class WindowPresenter : public Presenter {
   void stop() override {
     if (!started_) return;
     started_ = false;
+    releaseSignals();
     sdl_.StopTextInput();
     sdl_.DestroyWindow(window_);
     window_ = nullptr;
     sdl_.Quit();
     console_.release();
   }
+
+  int endingSignal() const override { return endingSignal_; }
 
   // Shows the screen, then waits for a key; a closed window ends the input.
   KeyCode readKey() override {
@@ -142,8 +198,70 @@ class WindowPresenter : public Presenter {
   }
 
  private:
-  // Reacts to one window event: keys, text, closing, exposure.
+  // Catches the ending signals; a thread waits on the handler's pipe and turns each
+  // signal into an event, which the loop can wait for with the window's own.
+  bool catchSignals(std::string& error) {
+    signalEvent_ = sdl_.RegisterEvents(1);
+    if (signalEvent_ == static_cast<Uint32>(-1) || ::pipe2(wakePipe_, O_CLOEXEC) != 0) {
+      error = "--window: cannot watch for signals";
+      return false;
+    }
+    const int readEnd = wakePipe_[0];
+    const Uint32 eventType = signalEvent_;
+    const auto push = sdl_.PushEvent;
+    watcher_ = std::thread([readEnd, eventType, push] {
+      for (;;) {
+        char byte = 0;
+        const ssize_t n = ::read(readEnd, &byte, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || byte == kStopByte) return;
+        SDL_Event event{};
+        event.type = eventType;
+        push(&event);
+      }
+    });
+    windowSignals.caught = 0;
+    windowSignals.wakeFd = wakePipe_[1];
+    struct sigaction action {};
+    action.sa_handler = onWindowSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    oldActions_.clear();
+    for (const int signal : kEndingSignals) {
+      struct sigaction old {};
+      ::sigaction(signal, &action, &old);
+      oldActions_.push_back(old);
+    }
+    return true;
+  }
+
+  // Puts the signal dispositions back and ends the watching thread; a signal that came
+  // after the last key still ends the program.
+  void releaseSignals() {
+    for (std::size_t i = 0; i < oldActions_.size() && i < std::size(kEndingSignals); ++i) {
+      ::sigaction(kEndingSignals[i], &oldActions_[i], nullptr);
+    }
+    oldActions_.clear();
+    windowSignals.wakeFd = -1;
+    if (endingSignal_ == 0) endingSignal_ = windowSignals.caught;
+    windowSignals.caught = 0;
+    if (watcher_.joinable()) {
+      [[maybe_unused]] const ssize_t n = ::write(wakePipe_[1], &kStopByte, 1);
+      watcher_.join();
+    }
+    for (int& fd : wakePipe_) {
+      if (fd >= 0) ::close(fd);
+      fd = -1;
+    }
+  }
+
+  // Reacts to one window event: keys, text, closing, exposure, an ending signal.
   void handle(const SDL_Event& event) {
+    if (event.type == signalEvent_ && windowSignals.caught != 0) {
+      endingSignal_ = windowSignals.caught;
+      closed_ = true;
+      return;
+    }
     switch (event.type) {
       case SDL_QUIT:
         closed_ = true;
@@ -218,6 +336,11 @@ class WindowPresenter : public Presenter {
   bool started_ = false;
   bool closed_ = false;
   bool drawnOnce_ = false;
+  Uint32 signalEvent_ = static_cast<Uint32>(-1);
+  int wakePipe_[2] = {-1, -1};
+  std::thread watcher_;
+  std::vector<struct sigaction> oldActions_;
+  int endingSignal_ = 0;
   Screen drawn_;
   RgbImage picture_;
   std::deque<KeyCode> pending_;

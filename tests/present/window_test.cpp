@@ -410,7 +410,13 @@ TEST(WindowPresenter, ADisplayThatCannotBeOpenedGivesSdlsMessage) {
   std::string error;
   EXPECT_FALSE(presenter->start(error));
   EXPECT_EQ(error.rfind("--window: ", 0), 0U) << error;
-  EXPECT_GT(error.size(), std::string("--window: ").size());
+  // The display is named, and SDL's reason follows.
+  EXPECT_NE(error.find("the display DISPLAY=:59999 cannot be reached ("), std::string::npos)
+      << error;
+  EXPECT_EQ(error.back(), ')') << error;
+  EXPECT_GT(error.size(),
+            std::string("--window: the display DISPLAY=:59999 cannot be reached ()").size())
+      << error;
 }
 
 TEST(WindowPresenter, ShowsTheComposedScreenTakesKeysAndEndsWhenClosed) {
@@ -607,6 +613,30 @@ TEST(WindowProgram, WithoutSdl2TheWindowSaysWhatIsMissingAndTheRestRuns) {
   status = std::system((run + "--keys=Q --today=1994-02-05 --screen=end.txt 2> err.txt").c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << dir.read("err.txt");
   EXPECT_NE(dir.read("end.txt").find(" MIBO! Ver.1.02c "), std::string::npos);
+}
+
+TEST(WindowProgram, EndingSignalsCloseTheWindowAndThenEndTheProgramByThemselves) {
+  SKIP_WITHOUT_X_TOOLS();
+  VirtualDisplay x;
+  ASSERT_FALSE(x.name().empty()) << "Xvfb did not start";
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    TempDir dir;
+    writeProgramFixture(dir);
+    const pid_t pid =
+        startProgram(dir, x.name(), {"--window", "--today=1994-02-05", "--screen=end.txt"});
+    const std::string window = findMiboWindow(x.name());
+    if (window.empty()) {
+      waitFor(pid, 1s);
+      FAIL() << "no window; " << dir.read("out.txt") << dir.read("err.txt");
+    }
+    ASSERT_EQ(kill(pid, signal), 0);
+    const int status = waitFor(pid, 20s);
+    ASSERT_NE(status, -1) << "the program did not end on the signal";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    // It went through the normal way out first: the end-of-run screen copy was written.
+    EXPECT_NE(dir.read("end.txt").find(" MIBO! Ver.1.02c "), std::string::npos);
+  }
 }
 
 TEST(WindowProgram, WithoutADisplayItSaysSoAndFails) {
