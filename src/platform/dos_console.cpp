@@ -7,23 +7,13 @@
 #include <locale.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/sjis.h"
 
 namespace mibo {
 
 namespace {
-
-// The codeset of the user's locale (LC_ALL, LC_CTYPE, LANG), without touching the
-// program's own locale; empty when the locale is unusable.
-std::string localeCodeset() {
-  locale_t loc = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  if (loc == static_cast<locale_t>(nullptr)) return {};
-  const char* name = ::nl_langinfo_l(CODESET, loc);
-  std::string codeset = name != nullptr ? name : "";
-  ::freelocale(loc);
-  return codeset;
-}
 
 // Strict conversion; false when any byte cannot be carried over.
 bool convertStrict(std::string_view input, const std::string& to, std::string& output) {
@@ -79,8 +69,29 @@ std::string safeBytes(std::string_view sjisText) {
 
 }  // namespace
 
+std::string userCodeset() {
+  locale_t loc = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (loc != static_cast<locale_t>(nullptr)) {
+    const char* name = ::nl_langinfo_l(CODESET, loc);
+    std::string codeset = name != nullptr ? name : "";
+    ::freelocale(loc);
+    return codeset;
+  }
+  // A locale that is not installed still says what the terminal speaks: the part of
+  // its name between '.' and '@' (ja_JP.eucJP, ja_JP.SJIS@euro).
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    const std::string name = value;
+    const std::size_t dot = name.find('.');
+    if (dot == std::string::npos) return {};
+    return name.substr(dot + 1, name.find('@', dot) - dot - 1);
+  }
+  return {};
+}
+
 std::string toUserCodeset(std::string_view sjisText, const std::string& codeset) {
-  const std::string target = codeset.empty() ? localeCodeset() : codeset;
+  const std::string target = codeset.empty() ? userCodeset() : codeset;
   std::string output;
   if (!target.empty() && convertStrict(sjisText, target, output)) return output;
   return sjisToUtf8(sjisText);

@@ -49,6 +49,11 @@ class DosConsole {
   std::string transcript_;
 };
 
+// The codeset of the user's locale (LC_ALL, LC_CTYPE, LANG), without touching the
+// program's own locale; for a locale that is not installed, the codeset its name gives;
+// empty when nothing says.
+std::string userCodeset();
+
 // Shift-JIS text in the given codeset (empty: the user's locale); UTF-8 when that
 // codeset cannot represent all of it.
 std::string toUserCodeset(std::string_view sjis, const std::string& codeset = {});

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,8 +26,10 @@
 #undef columns
 #undef clear_screen
 
+#include "platform/dos_console.h"
 #include "present/ending_signals.h"
 #include "present/presenter.h"
+#include "present/terminal_codeset.h"
 #include "present/terminal_keys.h"
 #include "present/terminal_render.h"
 
@@ -231,6 +234,8 @@ class TerminalPresenter : public Presenter {
       error = "the terminal is already taken";
       return false;
     }
+    // Checked before the screen is taken, so a refusal leaves the terminal untouched.
+    if (!chooseCodeset(error)) return false;
     int setupError = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &setupError) != 0) {
       const char* term = std::getenv("TERM");
@@ -258,7 +263,7 @@ class TerminalPresenter : public Presenter {
       return false;
     }
     escDelayMs_ = escDelayFromEnvironment(std::getenv("ESCDELAY"));
-    writer_ = FrameWriter(detectColourDepth(codes_));
+    writer_ = FrameWriter(detectColourDepth(codes_), encoder_.get());
     showCursor_ = capability("cnorm");
     hideCursor_ = capability("civis");
     enterSequence_ = capability("smcup") + capability("smkx") + capability("rmam") + hideCursor_;
@@ -320,6 +325,28 @@ class TerminalPresenter : public Presenter {
   int endingSignal() const override { return endingSignal_; }
 
  private:
+  // The terminal's codeset: UTF-8 as it is, EUC-JP and Shift_JIS through an encoder;
+  // false with a message for any other, which cannot show the screen's texts.
+  bool chooseCodeset(std::string& error) {
+    const std::string codeset = userCodeset();
+    const CodesetFamily family = codesetFamily(codeset);
+    if (family == CodesetFamily::Other) {
+      error = "the terminal's codeset " + codeset +
+              " cannot show the Japanese screen; use a terminal and locale in UTF-8 (for "
+              "instance LANG=C.UTF-8), EUC-JP or Shift_JIS";
+      return false;
+    }
+    encoder_.reset();
+    if (family == CodesetFamily::Utf8) return true;
+    encoder_ = std::make_unique<GlyphEncoder>(codeset, family);
+    if (!encoder_->usable()) {
+      error = "no converter to the terminal's codeset (" + codeset + ") is installed";
+      encoder_.reset();
+      return false;
+    }
+    return true;
+  }
+
   // Raw mode and the full-screen sequences; the next frame is drawn in full. The
   // terminal's interrupt, quit and suspend characters keep sending their signals, and
   // the tty does not cut the output they interrupt.
@@ -560,6 +587,7 @@ class TerminalPresenter : public Presenter {
   const Screen& screen_;
   DosConsole& console_;
   TerminfoCodes codes_;
+  std::unique_ptr<GlyphEncoder> encoder_;  // none for UTF-8
   FrameWriter writer_{ColourDepth::None};
   TERMINAL* terminal_ = nullptr;
   struct termios savedModes_ {};

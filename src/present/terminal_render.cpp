@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "platform/display.h"
+#include "present/terminal_codeset.h"
 
 namespace mibo {
 
@@ -262,12 +263,16 @@ void FrameWriter::applyPen(const Pen& pen, bool backgroundOnly, const TerminalCo
   penKnown_ = true;
 }
 
-void FrameWriter::putGlyph(int row, int column, char32_t glyph, const Pen& pen,
+void FrameWriter::putGlyph(int row, int column, char32_t glyph, bool wide, const Pen& pen,
                            const TerminalCodes& codes, std::string& out) {
   if (row != cursorRow_ || column != cursorColumn_) out += codes.moveTo(row, column);
   if (!isSafeGlyph(glyph)) glyph = U'?';
   applyPen(pen, glyph == U' ' && !pen.blink && !pen.reverse, codes, out);
-  appendUtf8(glyph, out);
+  if (encoder_ != nullptr) {
+    out += encoder_->encode(glyph, wide);
+  } else {
+    appendUtf8(glyph, out);
+  }
   // Only a plain ASCII glyph before the last column moves the cursor predictably.
   if (glyph < 0x80 && column + 1 < kTextColumns) {
     cursorRow_ = row;
@@ -302,9 +307,9 @@ std::string FrameWriter::render(const TerminalFrame& frame, const TerminalCodes&
       if (cell.wide && column < kTextColumns) {
         // Blank the right half first: a terminal that draws the glyph narrow leaves the
         // blank, one that draws it wide covers it.
-        putGlyph(row - 1, column, U' ', pen, codes, out);
+        putGlyph(row - 1, column, U' ', false, pen, codes, out);
       }
-      putGlyph(row - 1, column - 1, cell.glyph, pen, codes, out);
+      putGlyph(row - 1, column - 1, cell.glyph, cell.wide, pen, codes, out);
     }
   }
   previous_ = frame;

@@ -86,10 +86,14 @@ class TerminalCodes {
   virtual std::string clearScreen() const = 0;
 };
 
+class GlyphEncoder;
+
 // Writes frames to a terminal, sending only what changed since the last frame.
 class FrameWriter {
  public:
-  explicit FrameWriter(ColourDepth depth) : depth_(depth) {}
+  // Glyphs go out as UTF-8, or through the encoder (kept by the caller) when one is given.
+  explicit FrameWriter(ColourDepth depth, GlyphEncoder* encoder = nullptr)
+      : depth_(depth), encoder_(encoder) {}
   // The bytes that make the terminal show the frame. Every glyph is preceded by an
   // explicit cursor move unless the previous glyph was plain ASCII on the same row, so a
   // terminal that measures a glyph differently never shifts the rest of the row.
@@ -108,13 +112,14 @@ class FrameWriter {
   // Sets attributes and colours for a cell when they differ from the current ones;
   // backgroundOnly when the cell is a plain blank.
   void applyPen(const Pen& pen, bool backgroundOnly, const TerminalCodes& codes, std::string& out);
-  // One glyph at a 0-based position.
-  void putGlyph(int row, int column, char32_t glyph, const Pen& pen, const TerminalCodes& codes,
-                std::string& out);
+  // One glyph at a 0-based position, two columns wide when wide is set.
+  void putGlyph(int row, int column, char32_t glyph, bool wide, const Pen& pen,
+                const TerminalCodes& codes, std::string& out);
   // The colour part of a pen at this writer's depth.
   std::string colourCodes(const Pen& pen, const TerminalCodes& codes) const;
 
   ColourDepth depth_;
+  GlyphEncoder* encoder_ = nullptr;
   TerminalFrame previous_{};
   bool hasPrevious_ = false;
   Pen pen_{};

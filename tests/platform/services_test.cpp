@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/dos_console.h"
 #include "platform/sjis.h"
+#include "support/test_support.h"
 
 namespace mibo {
 namespace {
@@ -92,6 +93,33 @@ TEST(DosConsole, ConvertsToTheCodeset) {
   DosConsole ascii(out.file, "ANSI_X3.4-1968");
   ascii.write("Read Error\n");
   EXPECT_EQ(contents(out.file), "Read Error\n");
+}
+
+TEST(DosConsole, TheUsersCodesetFromTheLocaleOrFromItsName) {
+  struct Case {
+    const char* lcAll;
+    const char* lcCtype;
+    const char* lang;
+    std::string codeset;
+  };
+  const Case cases[] = {
+      {"C.UTF-8", nullptr, nullptr, "UTF-8"},
+      {nullptr, nullptr, "C", "ANSI_X3.4-1968"},
+      {nullptr, nullptr, nullptr, "ANSI_X3.4-1968"},
+      // Locales not installed here: their names still say what the terminal reads.
+      {"ja_JP.eucJP", nullptr, "C.UTF-8", "eucJP"},
+      {"", "ja_JP.SJIS@sjis", nullptr, "SJIS"},
+      {nullptr, nullptr, "xx_YY.ISO-8859-15", "ISO-8859-15"},
+      {nullptr, nullptr, "xx_YY", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + " " + (c.lcCtype ? c.lcCtype : "-") + " " +
+                 (c.lang ? c.lang : "-"));
+    test::ScopedEnv all("LC_ALL", c.lcAll);
+    test::ScopedEnv ctype("LC_CTYPE", c.lcCtype);
+    test::ScopedEnv lang("LANG", c.lang);
+    EXPECT_EQ(userCodeset(), c.codeset);
+  }
 }
 
 TEST(DosConsole, HeldMessagesComeOutInOrderOnRelease) {

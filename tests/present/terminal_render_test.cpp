@@ -10,6 +10,7 @@
 
 #include "platform/console_kit.h"
 #include "platform/sjis.h"
+#include "present/terminal_codeset.h"
 
 namespace mibo {
 namespace {
@@ -456,6 +457,22 @@ TEST(TerminalFrameWriter, NonAsciiGlyphsArePositionedExplicitly) {
   EXPECT_NE(out.find(tokens("{M0,2} {M0,1}\xE2\x86\x92{M0,3}B")), std::string::npos) << out;
   EXPECT_NE(out.find(tokens("{M0,5} {M0,4}\xE6\xBC\xA2{M0,6}C")), std::string::npos) << out;
   EXPECT_NE(out.find(tokens("{M1,0}\xC2\xA5{M1,1}x")), std::string::npos) << out;
+}
+
+TEST(TerminalFrameWriter, WithAnEncoderGlyphsGoOutInTheTerminalsCodeset) {
+  Screen screen = mixedWidthScreen();
+  put(screen, 1, 2, "\\ｱ");
+  GlyphEncoder euc("EUC-JP", CodesetFamily::EucJp);
+  ASSERT_TRUE(euc.usable());
+  FrameWriter writer(ColourDepth::None, &euc);
+  const std::string out = writer.render(composeFrame(screen), FakeCodes{});
+  // → and 漢 in their JIS X 0208 codes, still placed as in UTF-8; the yen sign of 5C as
+  // that byte, the half-width ｱ after SS2.
+  EXPECT_NE(out.find(tokens("{M0,2} {M0,1}\xA2\xAA{M0,3}B")), std::string::npos) << out;
+  EXPECT_NE(out.find(tokens("{M0,5} {M0,4}\xB4\xC1{M0,6}C")), std::string::npos) << out;
+  EXPECT_NE(out.find(tokens("{M1,0}\\{M1,1}\x8E\xB1")), std::string::npos) << out;
+  EXPECT_EQ(out.find("\xE2\x86\x92"), std::string::npos) << out;  // → in UTF-8
+  EXPECT_EQ(out.find("\xE6\xBC\xA2"), std::string::npos) << out;  // 漢 in UTF-8
 }
 
 TEST(TerminalFrameWriter, SendsOnlyWhatChanged) {

@@ -508,3 +508,92 @@ TEST(TerminalInTmux, WhatWasTypedButNotReadIsDroppedWhenTheTerminalIsGivenBack) 
 
 }  // namespace
 }  // namespace mibo
+
+namespace mibo {
+namespace {
+
+struct CodesetCase {
+  std::string luit;    // the encoding luit translates from, as a terminal in it would read
+  std::string locale;  // the program's locale (not installed here: its name says it)
+};
+
+TEST(TerminalInTmux, EucJpAndShiftJisTerminalsGetTheScreenInTheirCodeset) {
+  MIBO_REQUIRE_PROGRAM("tmux", "tmux");
+  MIBO_REQUIRE_PROGRAM("luit", "x11-utils");
+  test::TempDir dir;
+  dir.write("mibo.cfg", kConfig);
+  TmuxSession tmux(dir);
+  ASSERT_TRUE(tmux.waitForText("$")) << tmux.dump();
+  const CodesetCase cases[] = {{"EUC-JP", "ja_JP.eucJP"}, {"SJIS", "ja_JP.SJIS"}};
+  int n = 0;
+  for (const CodesetCase& c : cases) {
+    SCOPED_TRACE(c.luit);
+    ++n;
+    // luit shows the program's output, read in that codeset, in this UTF-8 pane.
+    tmux.typeLine("clear; luit -encoding " + c.luit + " -- env LC_ALL= LC_CTYPE= LANG=" + c.locale +
+                  " " + shellQuoted(MIBO_BINARY) + " --today=2024-05-10; echo END-" +
+                  std::to_string(n) + "-$?");
+    ASSERT_TRUE(tmux.waitForText("[H],[?],[HELP] ヘルプ")) << tmux.dump();
+    const auto shown = settledScreen(tmux);
+    ASSERT_GE(shown.size(), 25U) << tmux.dump();
+    EXPECT_EQ(columnOf(shown[0], " MIBO! Ver.1.02c "), 6) << tmux.dump();
+    EXPECT_EQ(columnOf(shown[1], "|        通話料金基本データ"), 1) << tmux.dump();
+    EXPECT_EQ(columnOf(shown[3], "| 合計"), 1) << tmux.dump();
+    EXPECT_EQ(columnOf(shown[3], "0 円 ||"), 35) << tmux.dump();
+    EXPECT_EQ(columnOf(shown[24], "[H],[?],[HELP] ヘルプ"), 56) << tmux.dump();
+    // The graphics in ASCII: the frame's edges (⢸ ⡇), the divider (⠶) meeting the frame
+    // (⢾), the graph's base line (⣀).
+    EXPECT_EQ(columnOf(shown[10], "|" + std::string(38, '-') + ":|"), 1) << tmux.dump();
+    EXPECT_EQ(columnOf(shown[23], "||0" + std::string(37, '_') + "|"), 40) << tmux.dump();
+    EXPECT_EQ(tmux.dump().find("⡇"), std::string::npos) << tmux.dump();
+    tmux.press("q");
+    EXPECT_TRUE(tmux.waitForText("END-" + std::to_string(n) + "-0")) << tmux.dump();
+  }
+}
+
+struct RefusedCase {
+  std::string locale;
+  bool shown;  // the screen comes up (in UTF-8)
+};
+
+TEST(TerminalInTmux, AnyOtherCodesetIsRefusedBeforeTheScreenIsTaken) {
+  MIBO_REQUIRE_PROGRAM("tmux", "tmux");
+  test::TempDir dir;
+  dir.write("mibo.cfg", kConfig);
+  TmuxSession tmux(dir);
+  ASSERT_TRUE(tmux.waitForText("$")) << tmux.dump();
+  tmux.typeLine("stty -a > before.txt");
+  const std::string before = waitForFile(dir.path() / "before.txt");
+  const RefusedCase cases[] = {
+      {"xx_YY.ISO-8859-1", false},
+      {"xx_YY.KOI8-R", false},
+      {"C", true},  // the C locale counts as UTF-8
+      {"POSIX", true},
+  };
+  int n = 0;
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(c.locale);
+    ++n;
+    const std::string after = "after-" + std::to_string(n) + ".txt";
+    tmux.typeLine("clear; env LC_ALL= LC_CTYPE= LANG=" + c.locale + " " + shellQuoted(MIBO_BINARY) +
+                  " --today=2024-05-10; echo END-" + std::to_string(n) + "-$?; stty -a > " + after);
+    if (c.shown) {
+      ASSERT_TRUE(tmux.waitForText("[H],[?],[HELP] ヘルプ")) << tmux.dump();
+      EXPECT_EQ(columnOf(tmux.row(4), "⡇ 合計"), 1) << tmux.dump();
+      tmux.press("q");
+      EXPECT_TRUE(tmux.waitForText("END-" + std::to_string(n) + "-0")) << tmux.dump();
+    } else {
+      EXPECT_TRUE(tmux.waitForText("END-" + std::to_string(n) + "-1")) << tmux.dump();
+      const std::string codeset = c.locale.substr(c.locale.find('.') + 1);
+      EXPECT_TRUE(tmux.waitForText("mibo: the terminal's codeset " + codeset)) << tmux.dump();
+      EXPECT_TRUE(tmux.waitForText("LANG=C.UTF-8")) << tmux.dump();
+      // Said on the shell's own screen, which the program never took.
+      EXPECT_EQ(tmux.row(1).rfind("mibo: the terminal's codeset " + codeset, 0), 0U) << tmux.dump();
+      EXPECT_FALSE(tmux.waitForText("MIBO! Ver", 100ms)) << tmux.dump();
+    }
+    EXPECT_EQ(waitForFile(dir.path() / after), before);
+  }
+}
+
+}  // namespace
+}  // namespace mibo

@@ -61,6 +61,21 @@ std::string rowText(const Screen& screen, int row);
 // Shift-JIS byte count of a UTF-8 text (its width in columns).
 int columnsOf(std::string_view utf8);
 
+// Sets an environment variable for the scope (nullptr: unsets it), restoring the old
+// value after.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_;
+  std::string old_;
+  bool had_ = false;
+};
+
 // Output of a shell command.
 std::string shellOutput(const std::string& command);
 // Single-quotes a word for the shell.
