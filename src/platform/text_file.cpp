@@ -186,11 +186,14 @@ bool DosLineReader::carefulPiece(LineBuffer& buf) {
 
 std::unique_ptr<DosLineReader> openDosTextFile(const std::string& path) {
   if (path.empty()) return nullptr;
-  // Non-blocking only for the open, so a FIFO in the way cannot hang the program.
+  // Only a regular file is a file here: a device (/dev/zero never ends), a FIFO or a
+  // socket counts as not there. Looked at before the open, which a device could notice.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  // Non-blocking only for the open, so a FIFO put in its place meanwhile cannot hang it.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return nullptr;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return nullptr;
   }

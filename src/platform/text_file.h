@@ -124,8 +124,8 @@ class DosLineReader {
   bool plain_ = true;     // none of the three above
 };
 
-// Opens a file for reading as MS-DOS did: nullptr when it cannot be opened or is a
-// directory.
+// Opens a file for reading as MS-DOS did: nullptr when it cannot be opened or is no
+// regular file after following symbolic links (a directory, a device, a FIFO).
 std::unique_ptr<DosLineReader> openDosTextFile(const std::string& path);
 
 }  // namespace mibo

@@ -138,6 +138,22 @@ TEST(OpenDosTextFile, AFifoDoesNotHangTheProgram) {
   EXPECT_EQ(openDosTextFile(path), nullptr);
 }
 
+TEST(OpenDosTextFile, DevicesAndLinksToThemAreNoFiles) {
+  test::TempDir dir;
+  const std::string text = dir.write("real.txt", "one\r\n");
+  std::filesystem::create_symlink("/dev/zero", dir.path() / "zero");
+  std::filesystem::create_symlink(text, dir.path() / "link.txt");
+  const std::vector<std::string> devices = {"/dev/zero", "/dev/full", "/dev/null", "/dev/tty",
+                                            (dir.path() / "zero").string()};
+  for (const std::string& path : devices) {
+    EXPECT_EQ(openDosTextFile(path), nullptr) << path;
+  }
+  // A link to a regular file is that file.
+  auto reader = openDosTextFile((dir.path() / "link.txt").string());
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(readAll(*reader), Lines{"one\n"});
+}
+
 TEST(LineBuffer, AssignKeepsAtMost255BytesAndAtReadsZeroPastTheEnd) {
   LineBuffer buf;
   buf.assign(std::string(300, 'x'));
