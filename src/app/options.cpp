@@ -22,6 +22,15 @@ char optionLetter(const std::string& arg) {
   return letter;
 }
 
+// Why an argument that holds no option letter is none.
+std::string whyNoOption(const std::string& arg) {
+  if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) {
+    return "not an option (options start with - or /)";
+  }
+  if (arg.size() < 2) return "not an option (no letter follows)";
+  return "not an option (a '/' later in it makes it a path)";
+}
+
 // The script of --keys, or of the file after '@'; false with a message.
 bool loadKeyScript(const std::string& value, std::vector<KeyCode>& keys, std::string& error) {
   std::string script = value;
@@ -122,7 +131,11 @@ bool isTwoDashArgument(const std::string& arg) {
 bool parseRunOptions(const std::vector<std::string>& args, RunOptions& run, std::string& error) {
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (!isTwoDashArgument(arg)) continue;
+    if (!isTwoDashArgument(arg)) {
+      // H is no letter of the program: -h is the help request users expect.
+      if (optionLetter(arg) == 'H') run.help = true;
+      continue;
+    }
     std::string name;
     std::string value;
     bool hasValue = false;
@@ -133,10 +146,11 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& run, std:
       error = name + " takes no value";
       return false;
     }
+    // An empty key script is a script that ends at once.
     if (!flag &&
         (name == "--keys" || name == "--screen" || name == "--png" || name == "--today" ||
          name == "--period" || (name == "--report" && hasValue)) &&
-        value.empty()) {
+        value.empty() && !(name == "--keys" && hasValue)) {
       error = name + " needs a value (" + name + "=...)";
       return false;
     }
@@ -174,24 +188,38 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& run, std:
   return checkCombinations(run, error);
 }
 
-void applyLetterOptions(Options& options, const std::vector<std::string>& args) {
+std::vector<IgnoredArgument> applyLetterOptions(Options& options,
+                                                const std::vector<std::string>& args) {
+  std::vector<IgnoredArgument> ignored;
+  const auto ignore = [&](std::size_t i, std::string reason) {
+    ignored.push_back({i, args[i], std::move(reason)});
+  };
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (isTwoDashArgument(arg)) continue;
     const char letter = optionLetter(arg);
     const std::string value = arg.size() > 2 ? arg.substr(2) : std::string();
     const char first = value.empty() ? '\0' : value[0];
     switch (letter) {
       case 'C':
-        if (!value.empty()) options.configFileName = value;
-        break;
       case 'B':
-        if (!value.empty()) options.netFileName = value;
+      case 'D': {
+        if (value.empty()) {
+          ignore(i, "no file name after the letter");
+          break;
+        }
+        std::string& name = letter == 'C'   ? options.configFileName
+                            : letter == 'B' ? options.netFileName
+                                            : options.adjustFileName;
+        name = value;
         break;
-      case 'D':
-        if (!value.empty()) options.adjustFileName = value;
-        break;
+      }
       case 'F':
-        if (first == '1') options.netListWithTax = 1;
+        if (first == '1') {
+          options.netListWithTax = 1;
+        } else {
+          ignore(i, "only -F1 has an effect");
+        }
         break;
       case 'I':
         options.startWithTelDetail = 1;
@@ -199,12 +227,33 @@ void applyLetterOptions(Options& options, const std::vector<std::string>& args) 
       case 'M':
         if (first >= '0' && first <= '9') {
           options.startNet = static_cast<std::int16_t>(first == '0' ? 10 : first - '0');
+        } else {
+          ignore(i, "no net number (a digit 0-9) after the letter");
         }
         break;
+      case 'H':
+        break;  // the help request, answered before any of this
+      case 0:
+        ignore(i, whyNoOption(arg));
+        break;
       default:
-        break;  // not an option, or a letter the program does not know
+        ignore(i, "no such option letter");
+        break;
     }
   }
+  return ignored;
+}
+
+std::size_t startNetArgument(const std::vector<std::string>& args) {
+  std::size_t found = 0;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!isTwoDashArgument(arg) && optionLetter(arg) == 'M' && arg.size() > 2 && arg[2] >= '0' &&
+        arg[2] <= '9') {
+      found = i;
+    }
+  }
+  return found;
 }
 
 std::string usageText() {
@@ -224,7 +273,7 @@ std::string usageText() {
          "  --window       端末ではなくウィンドウに表示\n"
          "  --check        画面を出さず、ファイルの内容と問題点を英語で表示\n"
          "  --today=YYYY-MM-DD  その日を今日として扱う\n"
-         "  --help         この説明を表示\n"
+         "  --help, -h     この説明を表示\n"
          "  --version      版を表示\n"
          "\n"
          "設定ファイルはカレントディレクトリ、プログラムのディレクトリ、PATH の順に探します。\n";

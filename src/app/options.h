@@ -31,13 +31,26 @@ struct RunOptions {
   bool check = false;  // --check: say what the files hold, show no screen
 };
 
+// An argument that changed nothing, and why; index is its place in args.
+struct IgnoredArgument {
+  std::size_t index = 0;
+  std::string argument;
+  std::string reason;
+};
+
 // True for an argument that starts with two dashes (never one of the letter options).
 bool isTwoDashArgument(const std::string& arg);
-// Reads the two-dash options of args[1..]; false with a message for an unknown or
-// malformed one, or for options that cannot go together.
+// Reads the two-dash options of args[1..], and -h or -H as --help; false with a
+// message for an unknown or malformed two-dash option, or for options that cannot go
+// together.
 bool parseRunOptions(const std::vector<std::string>& args, RunOptions& run, std::string& error);
-// Applies the one-letter options of args[1..] in order, later ones overriding.
-void applyLetterOptions(Options& options, const std::vector<std::string>& args);
+// Applies the one-letter options of args[1..] in order, later ones overriding; returns
+// the arguments that changed nothing, in order. Whether the net of -M exists is only
+// known later (see startNetArgument).
+std::vector<IgnoredArgument> applyLetterOptions(Options& options,
+                                                const std::vector<std::string>& args);
+// The index in args of the -M that set the start net (the last one with a digit), or 0.
+std::size_t startNetArgument(const std::vector<std::string>& args);
 
 // The short usage printed by --help (UTF-8).
 std::string usageText();

@@ -2,11 +2,11 @@
 // shutdown that leaves the terminal and the PC-98 state as they were.
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <optional>
 
 #include "app/app.h"
@@ -25,13 +25,51 @@ namespace mibo {
 
 namespace {
 // Exit statuses besides 0.
-constexpr int kStatusFailed = 1;  // no way to show the screen, or an output file failed
+constexpr int kStatusFailed = 1;  // no configuration, no way to show the screen, a file failed
 constexpr int kStatusUsage = 2;   // a malformed command line
 
-// A message for standard error, in the user's codeset.
+// One line for standard error, in the user's codeset; control bytes that came with
+// an argument or a path show as '?'.
 void reportError(const std::string& utf8) {
+  std::string line = "mibo: " + utf8;
+  for (char& c : line) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) c = '?';
+  }
   DosConsole errors(stderr);
-  errors.write(sjis("mibo: " + utf8 + "\n"));
+  errors.write(sjis(line + "\n"));
+}
+
+// One line for each argument that changed nothing, in the order they were given.
+void reportIgnored(std::vector<IgnoredArgument> ignored) {
+  std::stable_sort(
+      ignored.begin(), ignored.end(),
+      [](const IgnoredArgument& a, const IgnoredArgument& b) { return a.index < b.index; });
+  for (const IgnoredArgument& each : ignored) {
+    reportError("ignored argument '" + each.argument + "': " + each.reason);
+  }
+}
+
+// The -M argument at index, when the run showed no detail of its net: the net is not
+// defined or folded into another (the start view then falls back), or -I won.
+std::optional<IgnoredArgument> ignoredStartNet(const Context& ctx,
+                                               const std::vector<std::string>& args,
+                                               std::size_t index, int asked) {
+  if (index == 0 || index >= args.size()) return std::nullopt;
+  std::string reason;
+  const int nets = ctx.config.netCount;
+  if (ctx.options.startWithTelDetail != 0) {
+    reason = "-I shows the telephone-charge detail instead";
+  } else if (ctx.options.startNet != 0) {
+    return std::nullopt;
+  } else if (asked > nets) {
+    reason = nets == 0 ? "no nets are defined"
+                       : "there is no net " + std::to_string(asked) + " (" + std::to_string(nets) +
+                             (nets == 1 ? " net is" : " nets are") + " defined)";
+  } else {
+    reason = "net " + std::to_string(asked) + " is merged into a net of the same title";
+  }
+  return IgnoredArgument{index, args[index], reason};
 }
 
 // Puts the context's key source and clock back as the caller left them, and stops the
@@ -109,31 +147,29 @@ void runScreens(Context& ctx) {
 }
 
 // Writes the end-of-run screen files that go to files; false with messages on failure.
-bool writeScreenFiles(const Context& ctx, const RunOptions& run, std::string& errors) {
+bool writeScreenFiles(const Context& ctx, const RunOptions& run, std::vector<std::string>& errors) {
   bool ok = true;
-  if (!run.screenFile.empty() && run.screenFile != "-") {
-    std::ofstream out(run.screenFile, std::ios::binary | std::ios::trunc);
-    out << textPlaneToUtf8(ctx.screenAtEnd);
-    out.close();
-    if (!out) {
-      errors += "--screen: cannot write " + run.screenFile + "\n";
-      ok = false;
-    }
+  std::string error;
+  if (!run.screenFile.empty() && run.screenFile != "-" &&
+      !writeScreenText(ctx.screenAtEnd, run.screenFile, error)) {
+    errors.push_back("--screen: " + error);
+    ok = false;
   }
-  if (!run.pngFile.empty()) {
-    std::string error;
-    if (!writeScreenPng(ctx.screenAtEnd, run.pngFile, error)) {
-      errors += "--png: " + error + "\n";
-      ok = false;
-    }
+  if (!run.pngFile.empty() && !writeScreenPng(ctx.screenAtEnd, run.pngFile, error)) {
+    errors.push_back("--png: " + error);
+    ok = false;
   }
   return ok;
 }
-// The one-letter options, and the search list from the program's path and environment.
-void applyOptionsAndSearchList(Context& ctx, const std::vector<std::string>& args) {
-  applyLetterOptions(ctx.options, args);
+
+// The one-letter options, and the search list from the program's path and environment;
+// returns the arguments that changed nothing.
+std::vector<IgnoredArgument> applyOptionsAndSearchList(Context& ctx,
+                                                       const std::vector<std::string>& args) {
+  std::vector<IgnoredArgument> ignored = applyLetterOptions(ctx.options, args);
   buildSearchDirs(ctx, args.empty() ? nullptr : args[0].c_str(), std::getenv("PATH"),
                   std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  return ignored;
 }
 
 // --check and --report: the files read as the screen reads them, a document printed on
@@ -188,11 +224,16 @@ int runProgram(Context& ctx, const std::vector<std::string>& args) {
   }
 
   prepareKeyboardAndTextMode(ctx);
-  applyOptionsAndSearchList(ctx, args);
+  std::vector<IgnoredArgument> ignored = applyOptionsAndSearchList(ctx, args);
+  const std::size_t startNetIndex = startNetArgument(args);
+  const int askedNet = ctx.options.startNet;
   if (!readMainConfig(ctx)) {
     ctx.console.write(sjis(".CFGファイルがありません\n"));
     undoKeyboardAndTextMode(ctx);
-    return 0;
+    reportIgnored(std::move(ignored));
+    reportError("main configuration file " + ctx.options.configFileName + " not found; " +
+                describeFailedSearch(ctx.search, ctx.options.configFileName));
+    return kStatusFailed;
   }
   readNetDefinitions(ctx);
 
@@ -200,6 +241,7 @@ int runProgram(Context& ctx, const std::vector<std::string>& args) {
   std::optional<ScriptKeySource> script;
   if (!chooseKeySource(scope, run, script, error)) {
     undoKeyboardAndTextMode(ctx);
+    reportIgnored(std::move(ignored));
     reportError(error);
     return kStatusFailed;
   }
@@ -207,7 +249,7 @@ int runProgram(Context& ctx, const std::vector<std::string>& args) {
   runScreens(ctx);
 
   ctx.screenAtEnd = ctx.screen;
-  std::string outputErrors;
+  std::vector<std::string> outputErrors;
   const bool written = writeScreenFiles(ctx, run, outputErrors);
   shutdownScreen(ctx);
   scope.stopPresenter();
@@ -216,7 +258,10 @@ int runProgram(Context& ctx, const std::vector<std::string>& args) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
   }
-  if (!outputErrors.empty()) reportError(outputErrors.substr(0, outputErrors.size() - 1));
+  // Only now that the terminal is back, where the user can read it.
+  if (auto net = ignoredStartNet(ctx, args, startNetIndex, askedNet)) ignored.push_back(*net);
+  reportIgnored(std::move(ignored));
+  for (const std::string& each : outputErrors) reportError(each);
   return written ? 0 : kStatusFailed;
 }
 

@@ -30,6 +30,10 @@ std::vector<std::string> searchCandidates(const SearchList& search, const std::s
 // 0-10 for the entry, 11 when nothing opened.
 std::unique_ptr<DosLineReader> openInSearchList(Context& ctx, const std::string& name,
                                                 int* foundIndex = nullptr);
+// For a message after openInSearchList found nothing: "searched" and the directories in
+// the order they were tried (each once), then any files there that were passed over
+// and why (English).
+std::string describeFailedSearch(const SearchList& search, const std::string& name);
 
 // Why a configuration reader passed over a line, which the program does silently;
 // gathered only when `mibo --check` asks.

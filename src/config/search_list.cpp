@@ -1,5 +1,10 @@
 // The directory search list (the program's directory and the PATH directories) and the
 // search that opens a file by its bare name first and then behind each entry.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
 #include "config/config.h"
 
 namespace mibo {
@@ -83,6 +88,36 @@ std::unique_ptr<DosLineReader> openInSearchList(Context& ctx, const std::string&
     }
   }
   return nullptr;
+}
+
+std::string describeFailedSearch(const SearchList& search, const std::string& name) {
+  const std::vector<std::string> candidates = searchCandidates(search, name);
+  if (candidates.empty()) return "no file name";
+  // Each path once, and each directory put before the name once.
+  std::vector<std::string> paths;
+  std::vector<std::string> dirs;
+  for (const std::string& path : candidates) {
+    if (std::find(paths.begin(), paths.end(), path) != paths.end()) continue;
+    paths.push_back(path);
+    std::string dir = path.substr(0, path.size() - name.size());
+    if (name.front() == '/') dir = name.substr(0, name.rfind('/') + 1);
+    if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
+  }
+  std::string text = "searched";
+  for (std::size_t i = 0; i < dirs.size(); ++i) {
+    text += i == 0 ? " " : ", ";
+    text += dirs[i].empty() ? "the current directory" : dirs[i];
+  }
+  // A file that is there but was not taken: say why, or the message would contradict
+  // what the user sees.
+  std::string passed;
+  for (const std::string& path : paths) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) continue;
+    passed += passed.empty() ? "; passed over " : ", ";
+    passed += path + (S_ISREG(st.st_mode) ? " (cannot be read)" : " (not a regular file)");
+  }
+  return text + passed;
 }
 
 }  // namespace mibo

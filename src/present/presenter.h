@@ -28,6 +28,8 @@ std::unique_ptr<Presenter> makeTerminalPresenter(const Screen& screen, DosConsol
 
 // The text plane as 25 lines of UTF-8, 80 columns each, as shown.
 std::string textPlaneToUtf8(const Screen& screen);
+// That text written to a file; false with the path and the system's reason on failure.
+bool writeScreenText(const Screen& screen, const std::string& path, std::string& error);
 // The composed 640x400 screen as a PNG file; false with a message on failure.
 bool writeScreenPng(const Screen& screen, const std::string& path, std::string& error);
 

@@ -103,10 +103,15 @@ struct Case {
     twentyPathElements = true;
     return *this;
   }
-  // The program ends before it shows a screen, with this on standard output.
-  Case& endingWith(std::string stdoutText) {
+  // The program ends before it shows a screen, with this on standard output, status 1
+  // and the line that errFor gives (from the case's directory and the empty PATH one) on
+  // standard error.
+  Case& endingWith(std::string stdoutText,
+                   std::function<std::string(const fs::path&, const fs::path&)> errText) {
     screenShown = false;
     out = std::move(stdoutText);
+    status = 1;
+    errFor = std::move(errText);
     return *this;
   }
 
@@ -121,6 +126,8 @@ struct Case {
   std::string appendedTo = "mibo.dat";
   bool screenShown = true;  // false when the program ends before the screen
   std::string out;          // everything on standard output
+  int status = 0;
+  std::function<std::string(const fs::path&, const fs::path&)> errFor;  // unset: nothing
 };
 
 // The lines of the best-ten list as shown for an ASCII name.
@@ -567,7 +574,13 @@ std::vector<Case> hostileCases() {
   cases.push_back(Case("-C with a 300-character path that names nothing",
                        [](const fs::path& d) { fs::remove(d / "mibo.cfg"); }, kVisit, {})
                       .withArgs({"-C" + cfgPath})
-                      .endingWith(".CFGファイルがありません\n"));
+                      .endingWith(".CFGファイルがありません\n",
+                                  [cfgPath](const fs::path&, const fs::path& empty) {
+                                    return "mibo: main configuration file " + cfgPath +
+                                           " not found; searched the current directory, " +
+                                           fs::path(MIBO_BINARY).parent_path().string() + "/, " +
+                                           empty.string() + "/\n";
+                                  }));
 
   cases.push_back(Case("PATH with 20 elements and empty ones",
                        [](const fs::path& d) {
@@ -591,16 +604,25 @@ std::vector<Case> hostileCases() {
                         {2, 13, netRow("PathNet", 31)}})
                       .withTwentyPathElements()
                       .appending("94/01    TM       3 NOON\r\n", "p7/mibo.dat"));
-  cases.push_back(Case("PATH with the configuration only in its eleventh element",
-                       [](const fs::path& d) {
-                         fs::remove(d / "mibo.cfg");
-                         for (int k = 11; k <= 20; ++k) {
-                           writeBytes(d / ("p" + std::to_string(k)) / "mibo.cfg", settings());
-                         }
-                       },
-                       kVisit, {})
-                      .withTwentyPathElements()
-                      .endingWith(".CFGファイルがありません\n"));
+  cases.push_back(
+      Case("PATH with the configuration only in its eleventh element",
+           [](const fs::path& d) {
+             fs::remove(d / "mibo.cfg");
+             for (int k = 11; k <= 20; ++k) {
+               writeBytes(d / ("p" + std::to_string(k)) / "mibo.cfg", settings());
+             }
+           },
+           kVisit, {})
+          .withTwentyPathElements()
+          // The first ten elements, each directory once (the empty ones are /).
+          .endingWith(".CFGファイルがありません\n", [](const fs::path& d, const fs::path&) {
+            std::string searched =
+                "the current directory, " + fs::path(MIBO_BINARY).parent_path().string() + "/";
+            for (const char* p : {"p1/", "p2/", "/", "p4/", "p5/", "p7/", "p8/", "p10/"}) {
+              searched += ", " + (p[0] == '/' ? std::string(p) : d.string() + "/" + p);
+            }
+            return "mibo: main configuration file mibo.cfg not found; searched " + searched + "\n";
+          }));
 
   cases.push_back(Case("a 2100-01-01 --today",
                        [](const fs::path& d) {
@@ -651,9 +673,9 @@ TEST(HostileInput, EveryCaseEndsNormallyWithAWholeScreenAndNothingLost) {
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.termSignal, 0);
     EXPECT_TRUE(result.exited);
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, c.status);
     EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, c.errFor ? c.errFor(dir, work.path() / "empty") : "");
 
     if (c.screenShown) {
       const std::string dump = readBytes(screenFile);

@@ -66,6 +66,56 @@ TEST(LetterOptions, EdgeCases) {
   }
 }
 
+TEST(LetterOptions, EveryArgumentThatChangesNothingIsNamedWithItsReason) {
+  struct Case {
+    std::string arg;
+    std::string reason;  // "" for one that has an effect
+  };
+  const Case cases[] = {
+      {"plain", "not an option (options start with - or /)"},
+      {"x-C", "not an option (options start with - or /)"},
+      {"", "not an option (options start with - or /)"},
+      {"-", "not an option (no letter follows)"},
+      {"/", "not an option (no letter follows)"},
+      {"/data/x", "not an option (a '/' later in it makes it a path)"},
+      {"-Z9", "no such option letter"},
+      {"/q", "no such option letter"},
+      {"-C", "no file name after the letter"},
+      {"/b", "no file name after the letter"},
+      {"-D", "no file name after the letter"},
+      {"-F0", "only -F1 has an effect"},
+      {"-F", "only -F1 has an effect"},
+      {"-Mx", "no net number (a digit 0-9) after the letter"},
+      {"-M", "no net number (a digit 0-9) after the letter"},
+      {"-Cx.cfg", ""},
+      {"-f1", ""},
+      {"-I", ""},
+      {"-M7", ""},  // whether net 7 exists is known only after the net file
+      {"--keys=Q", ""},
+  };
+  std::vector<std::string> args{"mibo"};
+  for (const Case& c : cases) args.push_back(c.arg);
+  Options o;
+  const std::vector<IgnoredArgument> ignored = applyLetterOptions(o, args);
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    if (c.reason.empty()) continue;
+    ASSERT_LT(next, ignored.size()) << c.arg;
+    EXPECT_EQ(ignored[next].index, i + 1) << c.arg;
+    EXPECT_EQ(ignored[next].argument, c.arg);
+    EXPECT_EQ(ignored[next].reason, c.reason) << c.arg;
+    ++next;
+  }
+  EXPECT_EQ(next, ignored.size());
+}
+
+TEST(LetterOptions, TheStartNetComesFromTheLastMWithADigit) {
+  EXPECT_EQ(startNetArgument({"mibo", "-M3", "-Mx", "/m5x", "-M"}), 3u);
+  EXPECT_EQ(startNetArgument({"mibo", "-Mx", "--M4", "/data/M4"}), 0u);
+  EXPECT_EQ(startNetArgument({"-M3"}), 0u);
+}
+
 TEST(LetterOptions, TheProgramNameIsNeverAnOption) {
   Options o;
   applyLetterOptions(o, {"-Cx.cfg"});
@@ -93,6 +143,23 @@ TEST(RunOptions, TheTwoDashOptions) {
   ASSERT_TRUE(run.keys.has_value());
   EXPECT_EQ(*run.keys, (std::vector<KeyCode>{makeKey(scan::Return, 0x0D), makeKey(scan::Q, 'q')}));
 
+  for (const char* help : {"-h", "-H", "/h", "/H", "-help"}) {
+    RunOptions asked;
+    ASSERT_TRUE(parseRunOptions({"mibo", "-M3", help}, asked, error)) << help;
+    EXPECT_TRUE(asked.help) << help;
+  }
+  for (const char* other : {"-I", "/data/h", "h", "-", "-Zh"}) {
+    RunOptions notAsked;
+    ASSERT_TRUE(parseRunOptions({"mibo", other}, notAsked, error)) << other;
+    EXPECT_FALSE(notAsked.help) << other;
+  }
+
+  // An empty script is a script without keys; without '=' the value is missing.
+  RunOptions empty;
+  ASSERT_TRUE(parseRunOptions({"mibo", "--keys="}, empty, error)) << error;
+  ASSERT_TRUE(empty.keys.has_value());
+  EXPECT_TRUE(empty.keys->empty());
+
   RunOptions inline_;
   ASSERT_TRUE(parseRunOptions({"mibo", "--keys=ESC", "--help", "--version"}, inline_, error));
   EXPECT_EQ(*inline_.keys, std::vector<KeyCode>{makeKey(scan::Esc, 0x1B)});
@@ -102,10 +169,17 @@ TEST(RunOptions, TheTwoDashOptions) {
 
 TEST(RunOptions, MalformedOnesAreRefusedWithAMessage) {
   const std::vector<std::string> bad[] = {
-      {"mibo", "--frobnicate"},      {"mibo", "--"},          {"mibo", "--keys"},
-      {"mibo", "--keys="},           {"mibo", "--keys=\x01"}, {"mibo", "--keys=@/no/such/file"},
-      {"mibo", "--screen"},          {"mibo", "--png="},      {"mibo", "--today=2024-13-01"},
-      {"mibo", "--today=yesterday"}, {"mibo", "--help=1"},    {"mibo", "--window=yes"},
+      {"mibo", "--frobnicate"},
+      {"mibo", "--"},
+      {"mibo", "--keys"},
+      {"mibo", "--keys=\x01"},
+      {"mibo", "--keys=@/no/such/file"},
+      {"mibo", "--screen"},
+      {"mibo", "--png="},
+      {"mibo", "--today=2024-13-01"},
+      {"mibo", "--today=yesterday"},
+      {"mibo", "--help=1"},
+      {"mibo", "--window=yes"},
   };
   for (const auto& args : bad) {
     RunOptions run;
@@ -184,7 +258,7 @@ TEST(RunOptions, ReportAndCheckRefuseAScreenAndBadValuesWithTheReason) {
 TEST(RunOptions, UsageListsEveryOption) {
   const std::string usage = usageText();
   for (const char* option : {"-C", "-B", "-D", "-F1", "-I", "-M", "--keys=", "--screen=", "--png=",
-                             "--window", "--today=", "--check", "--help", "--version"}) {
+                             "--window", "--today=", "--check", "--help", "-h", "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   const std::string version = versionText();

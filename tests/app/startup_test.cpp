@@ -1,6 +1,7 @@
 // The run as a whole: start-up order, the missing configuration, the search for the
 // configuration files, the BIOS calls of start-up and shutdown, the end-of-run screen.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -71,11 +72,11 @@ std::vector<std::pair<int, int>> calls(const Context& ctx) {
   return out;
 }
 
-TEST(Startup, AMissingConfigurationPrintsTheMessageAndEndsWithStatusZero) {
+TEST(Startup, AMissingConfigurationPrintsTheMessageAndFails) {
   ProgramRun run(false);  // no key source: the terminal must not be looked for
   run.ctx->bios.extensionAnswer = 0x88;
   run.ctx->bios.textModeByte = 0x53;
-  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(run(), 1);
   EXPECT_EQ(run.ctx->console.transcript(), sjis(".CFGファイルがありません\n"));
   EXPECT_EQ(run.ctx->keys, nullptr);
   // Nothing drawn.
@@ -243,14 +244,19 @@ TEST(StartupProcess, AMissingConfigurationPrintsTheMessageWithoutTakingTheTermin
   const std::string env =
       "LANG=C.UTF-8 LC_ALL=C.UTF-8 PATH='" + (dir.path() / "empty").string() + "'";
   // Without a terminal.
-  EXPECT_EQ(runBinary(dir.path(), env, "-M3", "</dev/null >out.txt 2>err.txt"), 0);
+  EXPECT_EQ(runBinary(dir.path(), env, "-M3", "</dev/null >out.txt 2>err.txt"), 1);
   EXPECT_EQ(dir.read("out.txt"), ".CFGファイルがありません\n");
-  EXPECT_EQ(dir.read("err.txt"), "");
+  EXPECT_EQ(dir.read("err.txt"),
+            "mibo: main configuration file mibo.cfg not found; searched the current directory, " +
+                std::filesystem::path(MIBO_BINARY).parent_path().string() + "/, " +
+                (dir.path() / "empty").string() + "/\n");
   // With one (a pseudo-terminal from script): still only the message, no screen control.
   const std::string inner = "env " + env + " '" MIBO_BINARY "'";
   const std::string command = "cd '" + dir.path().string() + "' && script -qec \"" + inner +
                               "\" /dev/null </dev/null >tty.txt 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
   const std::string tty = dir.read("tty.txt");
   EXPECT_NE(tty.find(".CFGファイルがありません"), std::string::npos) << tty;
   EXPECT_EQ(tty.find('\x1b'), std::string::npos) << tty;
@@ -314,6 +320,145 @@ TEST(StartupProcess, StartedThroughPathItUsesTheUserConfigurationDirectoryAndApp
               "24/02    TM     100 NOON\r\n24/02    TM     500 NIGHT\r\n")
         << c.env;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "cwd" / "mibo.dat")) << c.env;
+  }
+}
+
+// The empty directory that stands for PATH in the process tests.
+std::string emptyPathEnv(const test::TempDir& dir) {
+  std::filesystem::create_directories(dir.path() / "empty");
+  return "LANG=C.UTF-8 LC_ALL=C.UTF-8 PATH='" + (dir.path() / "empty").string() + "'";
+}
+
+TEST(StartupProcess, IgnoredArgumentsAreNamedOnStandardErrorAndTheRunGoesOn) {
+  struct Case {
+    std::string args;
+    const char* nets;  // the net file, nullptr for none
+    std::string err;
+  };
+  const std::string two = "#START\nTITLE:A\n#END\n#START\nTITLE:B\n#END\n";
+  const Case cases[] = {
+      {"plain -Z9 -M7 -F0 /c", two.c_str(),
+       "mibo: ignored argument 'plain': not an option (options start with - or /)\n"
+       "mibo: ignored argument '-Z9': no such option letter\n"
+       "mibo: ignored argument '-M7': there is no net 7 (2 nets are defined)\n"
+       "mibo: ignored argument '-F0': only -F1 has an effect\n"
+       "mibo: ignored argument '/c': no file name after the letter\n"},
+      {"-M0", "#START\nTITLE:A\n#END\n",
+       "mibo: ignored argument '-M0': there is no net 10 (1 net is defined)\n"},
+      {"-M2", nullptr, "mibo: ignored argument '-M2': no nets are defined\n"},
+      {"-M3", "#START\nTITLE:A\n#END\n#START\nTITLE:B\n#END\n#START\nTITLE:A\n#END\n",
+       "mibo: ignored argument '-M3': net 3 is merged into a net of the same title\n"},
+      {"-M1 -I", two.c_str(),
+       "mibo: ignored argument '-M1': -I shows the telephone-charge detail instead\n"},
+      {"-M9 -M2 -Mx", two.c_str(),
+       "mibo: ignored argument '-Mx': no net number (a digit 0-9) after the letter\n"},
+      {"-M2 'a\tb'", two.c_str(),
+       "mibo: ignored argument 'a?b': not an option (options start with - or /)\n"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    dir.writeSjis("mibo.cfg", kConfig);
+    if (c.nets != nullptr) dir.writeSjis("mibo.bil", c.nets);
+    EXPECT_EQ(runBinary(dir.path(), emptyPathEnv(dir), "--keys=Q --screen=- " + c.args,
+                        "</dev/null >out.txt 2>err.txt"),
+              0)
+        << c.args;
+    EXPECT_EQ(dir.read("err.txt"), c.err) << c.args;
+    EXPECT_NE(dir.read("out.txt").find("Today"), std::string::npos) << c.args;
+  }
+}
+
+TEST(StartupProcess, HelpLettersPrintTheUsageAndNothingElse) {
+  for (const char* help : {"-h", "-H", "/h", "-help"}) {
+    test::TempDir dir;
+    dir.writeSjis("mibo.cfg", kConfig);
+    // Inside a pseudo-terminal: no control sequence may reach it.
+    const std::string inner = "env " + emptyPathEnv(dir) + " '" MIBO_BINARY "' -M3 " + help;
+    const std::string command = "cd '" + dir.path().string() + "' && script -qec \"" + inner +
+                                "\" /dev/null </dev/null >tty.txt 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << help;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << help;
+    const std::string tty = dir.read("tty.txt");
+    EXPECT_NE(tty.find("使い方: mibo"), std::string::npos) << help << tty;
+    EXPECT_EQ(tty.find('\x1b'), std::string::npos) << help << tty;
+  }
+}
+
+TEST(StartupProcess, AnEmptyKeyScriptShowsTheStartViewAndEnds) {
+  test::TempDir dir;
+  dir.writeSjis("mibo.cfg", kConfig);
+  EXPECT_EQ(runBinary(dir.path(), emptyPathEnv(dir), "--keys= --today=2024-03-15 --screen=-",
+                      "</dev/null >out.txt 2>err.txt"),
+            0);
+  EXPECT_EQ(dir.read("err.txt"), "");
+  const std::string out = dir.read("out.txt");
+  EXPECT_NE(out.find("Today : '24/ 3/15"), std::string::npos) << out;
+  EXPECT_NE(out.find("集計期間  :   '24/ 2/21 ～ '24/ 3/20"), std::string::npos) << out;
+}
+
+TEST(StartupProcess, AScreenFileThatCannotBeWrittenGivesThePathAndTheReason) {
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"/nonexistent-dir/screen.txt", "No such file or directory"},
+      {"/dev/full", "No space left on device"},
+      {".", "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    dir.writeSjis("mibo.cfg", kConfig);
+    EXPECT_EQ(runBinary(dir.path(), emptyPathEnv(dir), "--keys=Q --screen=" + c.path,
+                        "</dev/null >out.txt 2>err.txt"),
+              1)
+        << c.path;
+    EXPECT_EQ(dir.read("err.txt"),
+              "mibo: --screen: cannot write " + c.path + ": " + c.reason + "\n");
+  }
+}
+
+TEST(StartupProcess, DevicesAndOtherNonRegularFilesCountAsNotThere) {
+  struct Case {
+    std::string args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"-D/dev/zero", 0, ""},
+      {"-D/dev/full", 0, ""},
+      {"-Dzero.dat", 0, ""},  // a symbolic link to /dev/zero
+      {"-B/dev/zero", 0, ""},
+      {"-Cdevlog.cfg", 0, ""},  // a program whose log is /dev/zero
+      {"-C/dev/zero", 1,
+       "mibo: main configuration file /dev/zero not found; searched /dev/; passed over /dev/zero "
+       "(not a regular file)\n"},
+      {"-Cfifo.cfg", 1,
+       "mibo: main configuration file fifo.cfg not found; searched the current directory, " +
+           std::filesystem::path(MIBO_BINARY).parent_path().string() +
+           "/, @EMPTY@/; passed over "
+           "fifo.cfg (not a regular file)\n"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    dir.writeSjis("mibo.cfg", kConfig);
+    dir.writeSjis("devlog.cfg", std::string(kConfig) + "@LOG(0,9,18,27,36,0,0,8,0)\n/dev/zero\n");
+    std::filesystem::create_symlink("/dev/zero", dir.path() / "zero.dat");
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo.cfg").c_str(), 0600), 0);
+    // A reader that takes the device never ends: the timeout (status 124) tells.
+    const int status = runBinary(dir.path(), emptyPathEnv(dir) + " /usr/bin/timeout 20",
+                                 "--keys=Q --today=2024-03-15 --screen=- " + c.args,
+                                 "</dev/null >out.txt 2>err.txt");
+    EXPECT_EQ(status, c.status) << c.args;
+    std::string err = c.err;
+    if (const auto at = err.find("@EMPTY@"); at != std::string::npos) {
+      err.replace(at, 7, (dir.path() / "empty").string());
+    }
+    EXPECT_EQ(dir.read("err.txt"), err) << c.args;
+    if (c.status == 0) {
+      EXPECT_NE(dir.read("out.txt").find("Today : '24/ 3/15"), std::string::npos) << c.args;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 // The directory search list and the search that opens a file through it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -187,6 +188,42 @@ TEST(OpenInSearchList, ADirectoryNamedLikeTheFileIsPassedOver) {
   EXPECT_EQ(found, 1);
   ASSERT_TRUE(reader->next(ctx->line));
   EXPECT_EQ(ctx->line.view(), "there\n");
+}
+
+TEST(OpenInSearchList, TheSearchGoesOnPastADeviceOrAFifo) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "cwd");
+  std::filesystem::create_symlink("/dev/zero", dir.path() / "cwd" / "mibo.cfg");
+  std::filesystem::create_directories(dir.path() / "prog");
+  ASSERT_EQ(::mkfifo((dir.path() / "prog" / "mibo.cfg").c_str(), 0600), 0);
+  dir.write("bin/mibo.cfg", "there\r\n");
+  test::ScopedCwd cwd(dir.path() / "cwd");
+  auto ctx = test::freshContext();
+  buildSearchDirs(*ctx, (dir.path() / "prog" / "mibo").c_str(), (dir.path() / "bin").c_str());
+  int found = 0;
+  auto reader = openInSearchList(*ctx, "mibo.cfg", &found);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(found, 1);
+  ASSERT_TRUE(reader->next(ctx->line));
+  EXPECT_EQ(ctx->line.view(), "there\n");
+}
+
+TEST(DescribeFailedSearch, EachDirectoryOnceInOrderAndWhatWasPassedOver) {
+  test::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "cwd" / "x.cfg");
+  dir.write("p1/x.cfg", "unreadable\r\n");
+  std::filesystem::permissions(dir.path() / "p1" / "x.cfg", std::filesystem::perms::none);
+  test::ScopedCwd cwd(dir.path() / "cwd");
+  auto ctx = test::freshContext();
+  const std::string p1 = (dir.path() / "p1").string();
+  buildSearchDirs(*ctx, "mibo", ("/nowhere:" + p1 + "::/nowhere").c_str());
+  // Called after a failed search, a regular file there is one that could not be opened.
+  EXPECT_EQ(describeFailedSearch(ctx->search, "x.cfg"),
+            "searched the current directory, /nowhere/, " + p1 +
+                "/, /; passed over x.cfg (not a regular file), " + p1 + "/x.cfg (cannot be read)");
+  EXPECT_EQ(describeFailedSearch(ctx->search, "/etc/none/x.cfg"), "searched /etc/none/");
+  EXPECT_EQ(describeFailedSearch(ctx->search, "conf/x.cfg"),
+            "searched the current directory, /nowhere/, " + p1 + "/, /");
 }
 
 }  // namespace
