@@ -109,6 +109,13 @@ bool chooseKeySource(RunScope& scope, const RunOptions& run, std::optional<Scrip
     ctx.keys = &*script;
     return true;
   }
+  // The terminal and the window need the user's locale (the terminal's codeset, the
+  // window's text input); a headless run does without the cost of loading it.
+  if (run.window || (::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1)) {
+    std::setlocale(LC_ALL, "");
+    // Numbers are always printed the way the screens lay them out.
+    std::setlocale(LC_NUMERIC, "C");
+  }
   if (run.window) {
     scope.presenter = makeWindowPresenter(ctx.screen, ctx.console);
   } else if (::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1) {
@@ -266,9 +273,6 @@ int runProgram(Context& ctx, const std::vector<std::string>& args) {
 }
 
 int runProgram(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
-  // Numbers are always printed the way the screens lay them out.
-  std::setlocale(LC_NUMERIC, "C");
   std::vector<std::string> args;
   for (int i = 0; i < argc; ++i) args.emplace_back(argv[i] != nullptr ? argv[i] : "");
   try {
