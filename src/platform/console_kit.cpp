@@ -2,7 +2,6 @@
 #include "platform/console_kit.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 
 #include "platform/sjis.h"
@@ -53,6 +52,12 @@ bool clipSegment(double& x0, double& y0, double& x1, double& y1) {
   x1 = ox + t1 * dx;
   y1 = oy + t1 * dy;
   return true;
+}
+
+// The nearest whole number, halves away from zero, of a coordinate clipped to the box
+// above (so in range of long); as lround, without making mibo need libm for it.
+long nearest(double v) {
+  return static_cast<long>(v < 0.0 ? v - 0.5 : v + 0.5);
 }
 
 }  // namespace
@@ -128,10 +133,10 @@ void PlaneKit::LineTo(int x, int y) {
     double fx1 = static_cast<double>(x1);
     double fy1 = static_cast<double>(y1);
     if (!clipSegment(fx0, fy0, fx1, fy1)) return;
-    x0 = std::lround(fx0);
-    y0 = std::lround(fy0);
-    x1 = std::lround(fx1);
-    y1 = std::lround(fy1);
+    x0 = nearest(fx0);
+    y0 = nearest(fy0);
+    x1 = nearest(fx1);
+    y1 = nearest(fy1);
   }
   // Bresenham; set() drops the dots that fall off the screen.
   const long dx = std::labs(x1 - x0);

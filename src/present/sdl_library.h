@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/shared_library.h"
+
 namespace mibo {
 
 // The SDL2 functions the window presenter calls, typed from SDL's own declarations.
@@ -41,8 +43,8 @@ struct SdlLibrary {
 inline constexpr const char* kSdlLibraryName = "libSDL2-2.0.so.0";
 inline constexpr const char* kSdlPackage = "libsdl2-2.0-0";
 
-// Loads the library (it stays loaded) and every function; false with a message naming
-// the library and its package when that fails.
+// Loads the library (soname, normally kSdlLibraryName) and every function; false with a
+// message naming the library and its package when that fails.
 bool loadSdlLibrary(const char* soname, SdlLibrary& sdl, std::string& error);
 
 }  // namespace mibo

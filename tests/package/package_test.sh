@@ -82,7 +82,8 @@ grep -q '^License: GPL-2+ with Font exception or OFL-1.1$' "$copyright" ||
 zcat "$root/usr/share/doc/mibo/changelog.gz" | head -n 1 | grep -q "^mibo ($version) " ||
   fail "changelog does not start with this version"
 
-# Depends names exactly the packages of the libraries the binaries link directly.
+# Depends names exactly the packages of the libraries the binaries link directly, and
+# libpng, which mibo loads at run time for --png.
 owner() {
   local lib=$1 candidate
   for candidate in "$lib" "$(readlink -f "$lib")" "${lib#/usr}" "/usr${lib#/usr}"; do
@@ -91,19 +92,20 @@ owner() {
   echo "unowned:$lib"
 }
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | sort -u)
-needed=$(for binary in "$root/usr/bin/mibo" "$root/usr/bin/mibo-gen"; do
+needed=$( (for binary in "$root/usr/bin/mibo" "$root/usr/bin/mibo-gen"; do
   ldd "$binary" >"$scratch/ldd.txt"
   readelf -d "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | while read -r soname; do
     path=$(awk -v so="$soname" '$1 == so && $2 == "=>" {print $3}' "$scratch/ldd.txt")
     owner "${path:-$soname}"
   done
-done | sort -u)
+done
+echo libpng16-16) | sort -u)
 [ "$depends" = "$needed" ] ||
   fail "Depends ($(echo $depends)) differs from the packages of the linked libraries ($(echo $needed))"
 
-# mibo links no window library: SDL2 is loaded for --window alone.
-if ldd "$root/usr/bin/mibo" | grep -Ei 'libSDL|libX11|libwayland|libxcb'; then
-  fail "mibo links window libraries"
+# mibo links no window library (SDL2 is loaded for --window alone), nor libpng (--png).
+if ldd "$root/usr/bin/mibo" | grep -Ei 'libSDL|libX11|libwayland|libxcb|libpng'; then
+  fail "mibo links window or picture libraries"
 fi
 
 # What the package holds runs from where it was unpacked.
@@ -113,7 +115,7 @@ demo=$scratch/demo
 if ! "$root/usr/bin/mibo-gen" --demo --today=2026-12-20 --out="$demo" >"$scratch/gen.log" 2>&1; then
   fail "mibo-gen --demo: $(cat "$scratch/gen.log")"
 fi
-if (cd "$demo" && "$root/usr/bin/mibo" --today=2026-12-20 --keys=Q --screen=screen.txt \
+if (cd "$demo" && "$root/usr/bin/mibo" --today=2026-12-20 --keys=Q --screen=screen.txt --png=screen.png \
   >"$scratch/run.log" 2>&1); then
   title=$(sed -n 1p "$demo/screen.txt")
   # The title line: the name and version from column 7, today's date from column 32.
@@ -121,6 +123,9 @@ if (cd "$demo" && "$root/usr/bin/mibo" --today=2026-12-20 --keys=Q --screen=scre
   [ "${title:31:17}" = "Today : '26/12/20" ] || fail "title line: $title"
   # The demo's period (closing day 20) shows that its files were read.
   grep -q "'26/11/21 ～ '26/12/20" "$demo/screen.txt" || fail "no demo period: $(cat "$demo/screen.txt")"
+  # libpng found at run time: the picture is a PNG.
+  [ "$(head -c 8 "$demo/screen.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+    fail "no PNG from the unpacked mibo"
 else
   fail "the unpacked mibo failed on the demo: $(cat "$scratch/run.log")"
 fi

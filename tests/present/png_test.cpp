@@ -2,6 +2,7 @@
 // trace, and the real program's start screen shows frame, columns, divider, graph lines,
 // glyphs and a reverse cell where the screen's geometry puts them.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -206,6 +207,26 @@ TEST(ScreenPng, DashWritesThePictureToStandardOutput) {
   const PngPicture piped = readPngFile((dir.path() / "piped.png").string());
   ASSERT_EQ(piped.width, 640);
   EXPECT_TRUE(piped.pixels == file.pixels);
+}
+
+TEST(ScreenPng, WithoutLibpngThePictureFailsNamingItAndTheTextScreenIsWritten) {
+  TempDir dir;
+  writeStartFixture(dir);
+  // ASan wants to be loaded first; the preloaded stand-in has no sanitizer of its own.
+  const std::string command = "cd '" + dir.path().string() + "' && env LD_PRELOAD='" +
+                              MIBO_HIDE_LIBRARY_PRELOAD +
+                              "' MIBO_HIDE_LIBRARY=libpng"
+                              " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 '" MIBO_BINARY
+                              "' --keys=Q --today=1994-02-05 --png=start.png --screen=end.txt"
+                              " > out.txt 2> err.txt";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_NE(dir.read("err.txt").find(
+                "--png: --png needs libpng (libpng16.so.16, Debian package libpng16-16): "),
+            std::string::npos)
+      << dir.read("err.txt");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "start.png"));
+  EXPECT_NE(dir.read("end.txt").find(" MIBO! Ver.1.02c "), std::string::npos);
 }
 
 }  // namespace

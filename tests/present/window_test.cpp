@@ -574,8 +574,9 @@ TEST(WindowProgram, WithoutSdl2TheWindowSaysWhatIsMissingAndTheRestRuns) {
   TempDir dir;
   writeProgramFixture(dir);
   // ASan wants to be loaded first; the preloaded stand-in has no sanitizer of its own.
-  const std::string env = "env LD_PRELOAD='" MIBO_NO_SDL
-                          "' ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 DISPLAY=:59999 ";
+  const std::string env = "env LD_PRELOAD='" MIBO_HIDE_LIBRARY_PRELOAD
+                          "' MIBO_HIDE_LIBRARY=libSDL2"
+                          " ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 DISPLAY=:59999 ";
   const std::string run = "cd '" + dir.path().string() + "' && " + env + "'" MIBO_BINARY "' ";
   int status = std::system((run + "--window --today=1994-02-05 > out.txt 2> err.txt").c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
