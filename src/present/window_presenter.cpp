@@ -225,7 +225,7 @@ class WindowPresenter : public Presenter {
     struct sigaction action {};
     action.sa_handler = onWindowSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    action.sa_flags = static_cast<int>(SA_RESTART | SA_RESETHAND);
     oldActions_.clear();
     for (const int signal : kEndingSignals) {
       struct sigaction old {};
