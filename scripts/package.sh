@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package into dist/: a release build (Debian's hardening flags, no
-# tests) in build-package/, packed by CPack, then checked by lintian.
+# Builds the Debian package into dist/: a build with Debian's own flags (dpkg-buildflags:
+# -O2, hardening; build type None as debhelper uses), no tests, in build-package/, packed
+# by CPack, then checked by lintian.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 echo "package: checking the packages" >&2
@@ -12,7 +13,7 @@ if [ ! -f "$dir/build.ninja" ]; then
   CPPFLAGS=$(dpkg-buildflags --get CPPFLAGS)
   CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $CPPFLAGS" \
     LDFLAGS=$(dpkg-buildflags --get LDFLAGS) \
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMIBO_TESTS=OFF \
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DMIBO_TESTS=OFF \
     -DCMAKE_INSTALL_PREFIX=/usr >&2
 fi
 echo "package: building in $dir" >&2
