@@ -5,18 +5,20 @@
 set -euo pipefail
 
 # Building mibo and its data generator, and running it in a terminal, headless or in a
-# window (the window module loads SDL2, which libsdl2-dev brings along).
+# window (mibo loads SDL2 and libpng at run time; their -dev packages bring them along).
 RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libncurses-dev libpng-dev libsdl2-dev unifont
 )
 
-# The tests (GoogleTest; tmux for the terminal; Xvfb, xwd, xwininfo, xdotool and Xlib's
-# headers for the window), the format check, the clang build and fuzzing, and the Debian
-# package (dpkg-shlibdeps comes with build-essential's dpkg-dev; CPack needs file).
+# The tests (GoogleTest; tmux for the terminal, luit and its JIS tables, xfonts-encodings,
+# for the EUC-JP and Shift_JIS terminals; Xvfb, xwd, xwininfo, xdotool and Xlib's headers
+# for the window; mandoc and groff for the manual pages), the format check, the clang
+# build and fuzzing, and the Debian package (dpkg-shlibdeps comes with build-essential's
+# dpkg-dev; CPack needs file).
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev
-  tmux
+  tmux xfonts-encodings
   xvfb x11-apps x11-utils xdotool libx11-dev
   clang-format-14
   clang libclang-rt-14-dev
