@@ -32,6 +32,7 @@
 #include "present/terminal_codeset.h"
 #include "present/terminal_keys.h"
 #include "present/terminal_render.h"
+#include "present/terminfo_padding.h"
 
 namespace mibo {
 
@@ -86,25 +87,6 @@ extern "C" void onPresenterSignal(int signal) {
   errno = savedErrno;
 }
 
-// Where terminfo's output puts the bytes of the capability being sent; tputs takes a
-// plain function, so the target has to be reached from outside it.
-thread_local std::string* terminfoTarget = nullptr;
-extern "C" int collectTerminfoByte(int c) {
-  if (terminfoTarget != nullptr) terminfoTarget->push_back(static_cast<char>(c));
-  return c;
-}
-
-// A capability as the terminal must get it: through terminfo's own output, which turns
-// its padding into pad characters (or a pause) and never sends it as written.
-std::string sendable(const char* value, int linesAffected = 1) {
-  std::string bytes;
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return bytes;
-  terminfoTarget = &bytes;
-  tputs(value, linesAffected, collectTerminfoByte);
-  terminfoTarget = nullptr;
-  return bytes;
-}
-
 // A terminfo string capability as written in the entry, null when there is none.
 const char* rawCapability(const char* name) {
   const char* value = tigetstr(name);
@@ -112,9 +94,22 @@ const char* rawCapability(const char* name) {
   return value;
 }
 
-// A capability without parameters, ready to send; empty when the terminal has none.
-std::string capability(const char* name, int linesAffected = 1) {
-  return sendable(rawCapability(name), linesAffected);
+// The line speed in bits a second.
+long baudOf(speed_t speed) {
+  struct Speed {
+    speed_t code;
+    long baud;
+  };
+  static constexpr Speed kSpeeds[] = {
+      {B50, 50},       {B75, 75},         {B110, 110},       {B134, 134},     {B150, 150},
+      {B200, 200},     {B300, 300},       {B600, 600},       {B1200, 1200},   {B1800, 1800},
+      {B2400, 2400},   {B4800, 4800},     {B9600, 9600},     {B19200, 19200}, {B38400, 38400},
+      {B57600, 57600}, {B115200, 115200}, {B230400, 230400},
+  };
+  for (const Speed& s : kSpeeds) {
+    if (s.code == speed) return s.baud;
+  }
+  return 0;
 }
 
 // Writes all bytes to a descriptor; false when the terminal is gone.
@@ -132,9 +127,11 @@ bool writeAll(int fd, const std::string& bytes) {
 // The terminal's control strings from its terminfo entry.
 class TerminfoCodes : public TerminalCodes {
  public:
-  // Reads the capabilities of the entry set up by setupterm; rows is the terminal's
-  // height, for the padding of clearing it.
-  void load(int rows) {
+  // Reads the capabilities of the entry set up by setupterm, to be sent with the
+  // padding rules of that entry on this line; rows is the terminal's height, for the
+  // padding of clearing it.
+  void load(int rows, const PaddingRules& padding) {
+    padding_ = padding;
     cup_ = rawCapability("cup");
     setaf_ = rawCapability("setaf");
     setab_ = rawCapability("setab");
@@ -160,13 +157,25 @@ class TerminfoCodes : public TerminalCodes {
   bool canMove() const { return cup_ != nullptr; }
   bool hasColours() const { return setaf_ != nullptr && setab_ != nullptr; }
 
+  // A capability without parameters, ready to send; empty when the terminal has none.
+  std::string capability(const char* name, int linesAffected = 1) const {
+    return sendable(rawCapability(name), linesAffected);
+  }
+
  private:
+  // A capability's bytes as the terminal must get them: its padding as pad characters
+  // where the terminal needs them, else taken out, never sent as written.
+  std::string sendable(const char* value, int linesAffected = 1) const {
+    if (value == nullptr) return {};
+    return withPadding(value, linesAffected, padding_);
+  }
   // A parameterised capability with its arguments filled in, ready to send.
-  static std::string expand(const char* cap, int a, int b = 0) {
+  std::string expand(const char* cap, int a, int b = 0) const {
     if (cap == nullptr) return {};
     return sendable(tiparm(cap, a, b));
   }
 
+  PaddingRules padding_;
   // The entry's own strings stay valid while its terminfo entry is loaded.
   const char* cup_ = nullptr;
   const char* setaf_ = nullptr;
@@ -246,14 +255,18 @@ class TerminalPresenter : public Presenter {
     int columns = 0;
     int rows = 0;
     querySize(columns, rows);
-    codes_.load(std::max(rows, 1));
-    if (!codes_.canMove()) {
-      error = "this terminal cannot show a full screen (no cursor addressing)";
+    if (::tcgetattr(STDIN_FILENO, &savedModes_) != 0) {
+      error = std::string("cannot read the terminal modes: ") + std::strerror(errno);
       releaseTerminfo();
       return false;
     }
-    if (::tcgetattr(STDIN_FILENO, &savedModes_) != 0) {
-      error = std::string("cannot read the terminal modes: ") + std::strerror(errno);
+    struct termios line = savedModes_;
+    ::tcgetattr(STDOUT_FILENO, &line);
+    codes_.load(std::max(rows, 1),
+                terminfoPaddingRules(tigetflag("xon") > 0, tigetnum("pb"), tigetflag("npc") > 0,
+                                     rawCapability("pad"), baudOf(::cfgetospeed(&line))));
+    if (!codes_.canMove()) {
+      error = "this terminal cannot show a full screen (no cursor addressing)";
       releaseTerminfo();
       return false;
     }
@@ -264,9 +277,10 @@ class TerminalPresenter : public Presenter {
     }
     escDelayMs_ = escDelayFromEnvironment(std::getenv("ESCDELAY"));
     writer_ = FrameWriter(detectColourDepth(codes_), encoder_.get());
-    showCursor_ = capability("cnorm");
-    hideCursor_ = capability("civis");
-    enterSequence_ = capability("smcup") + capability("smkx") + capability("rmam") + hideCursor_;
+    showCursor_ = codes_.capability("cnorm");
+    hideCursor_ = codes_.capability("civis");
+    enterSequence_ = codes_.capability("smcup") + codes_.capability("smkx") +
+                     codes_.capability("rmam") + hideCursor_;
     leaveAtOnce_ = leaveSequence(rows);
     std::fflush(stdout);
     console_.hold();
@@ -367,10 +381,11 @@ class TerminalPresenter : public Presenter {
   // What gives the terminal back its modes and screen. A terminal without an alternate
   // screen keeps the program's; the shell then goes on from its last line, cleared.
   std::string leaveSequence(int rows) const {
-    std::string out = capability("sgr0") + capability("smam") + capability("rmkx") + showCursor_;
-    const std::string mainScreen = capability("rmcup");
+    std::string out = codes_.capability("sgr0") + codes_.capability("smam") +
+                      codes_.capability("rmkx") + showCursor_;
+    const std::string mainScreen = codes_.capability("rmcup");
     if (mainScreen.empty()) {
-      out += codes_.moveTo(std::max(rows, 1) - 1, 0) + capability("el");
+      out += codes_.moveTo(std::max(rows, 1) - 1, 0) + codes_.capability("el");
     }
     return out + mainScreen;
   }

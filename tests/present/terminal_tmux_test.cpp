@@ -326,12 +326,15 @@ TEST(TerminalInTmux, EveryTerminalTypeShowsTheSameTextAndNoPaddingEverReachesIt)
   TmuxSession tmux(dir);
   ASSERT_TRUE(tmux.waitForText("$")) << tmux.dump();
   const std::string mibo = shellQuoted(MIBO_BINARY) + " --today=2024-05-10";
-  // vt100 and vt220 ask for padding ("$<5>") in their cursor, clearing and attribute
-  // strings; linux, screen and xterm have none.
+  // vt100, vt220 and linux ask for padding ("$<5>") in their cursor, clearing and
+  // attribute strings, advisory only as they have flow control (xon); screen and xterm
+  // have none in what mibo uses.
   const std::string types[] = {"xterm-256color", "screen-256color", "linux", "vt220", "vt100"};
   std::vector<std::string> reference;
   for (const std::string& type : types) {
     SCOPED_TRACE(type);
+    const std::filesystem::path bytes = dir.path() / ("out-" + type + ".bin");
+    tmux.tmux("pipe-pane -O -t t " + shellQuoted("cat >> " + bytes.string()));
     tmux.typeLine("clear; TERM=" + type + " " + mibo + "; echo END-" + type);
     ASSERT_TRUE(tmux.waitForText("[H],[?],[HELP] ヘルプ")) << tmux.dump();
     if (reference.empty()) {
@@ -348,6 +351,13 @@ TEST(TerminalInTmux, EveryTerminalTypeShowsTheSameTextAndNoPaddingEverReachesIt)
     tmux.press("q");
     ASSERT_TRUE(tmux.waitForText("END-" + type)) << tmux.dump();
     EXPECT_EQ(tmux.dump().find("$<"), std::string::npos) << tmux.dump();
+    // Nor did any padding go out as pad characters.
+    waitUntil([&] { return readFile(bytes).size() > 2000; }, 5s);
+    tmux.tmux("pipe-pane -t t");
+    const std::string sent = readFile(bytes);
+    EXPECT_GT(sent.size(), 2000U);
+    EXPECT_EQ(sent.find("$<"), std::string::npos);
+    EXPECT_EQ(sent.find('\0'), std::string::npos);
   }
 }
 
