@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (reader->next(ctx.line)) {
     if (!mibo::parseLogLine(ctx, call)) continue;
     checkRecord(call, s.layout);
-    if (mibo::isInPeriod(ctx, call.year, call.month, call.day, 0, 0)) {
+    if (mibo::isInPeriod(ctx.calendar, call.year, call.month, call.day, 0, 0)) {
       names.add(call.destinationName, s.layout.keyLength, call.charge);
     }
     mibo::accumulateCall(ctx, call);

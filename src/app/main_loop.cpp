@@ -76,20 +76,22 @@ void switchGraph(Context& ctx) {
   DrawNetGraph(ctx, net, offset);
 }
 
-// Seconds of the time of day, read as the rest of the program reads numbers.
-int secondsNow(Context& ctx) {
-  ctx.line.assign(ctx.clock->timeOfDay());
-  return static_cast<int>(readNumberAt(ctx.line, 6, 2));
+// Seconds of the time of day (hh:mm:ss), read as the rest of the program reads numbers,
+// in a buffer of its own so that the file line buffer is left alone.
+int secondsNow(Clock& clock) {
+  LineBuffer time;
+  time.assign(clock.timeOfDay());
+  return static_cast<int>(readNumberAt(time, 6, 2));
 }
 
 // Keeps the correction's last message up until the second after next begins.
 void pauseAfterCorrection(Context& ctx) {
   if (ctx.clock == nullptr) return;
   if (ctx.keys != nullptr) ctx.keys->present();
-  const int t = secondsNow(ctx);
+  const int t = secondsNow(*ctx.clock);
   for (int look = 0; look < kMaxPauseLooks; ++look) {
     ctx.clock->sleepMilliseconds(kPauseSleepMs);
-    const int s = secondsNow(ctx);
+    const int s = secondsNow(*ctx.clock);
     if (s != t && s != t + 1) return;
   }
 }

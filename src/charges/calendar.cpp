@@ -102,9 +102,9 @@ void clearNetTotals(Totals& totals, int p, int n) {
 }
 
 // The period of a row and slot, or null for an index outside the table.
-const AggregationPeriod* periodAt(const Context& ctx, int p, int slot) {
+const AggregationPeriod* periodAt(const Calendar& calendar, int p, int slot) {
   if (p < 0 || p > 1 || slot < 0 || slot >= kPeriodSlots) return nullptr;
-  return &ctx.calendar.periodTable[static_cast<std::size_t>(p)][static_cast<std::size_t>(slot)];
+  return &calendar.periodTable[static_cast<std::size_t>(p)][static_cast<std::size_t>(slot)];
 }
 
 }  // namespace
@@ -225,13 +225,13 @@ void computeNetPeriods(Context& ctx, int offset) {
   }
 }
 
-bool isInPeriod(const Context& ctx, int year, int month, int day, int p, int slot) {
-  const AggregationPeriod* period = periodAt(ctx, p, slot);
+bool isInPeriod(const Calendar& calendar, int year, int month, int day, int p, int slot) {
+  const AggregationPeriod* period = periodAt(calendar, p, slot);
   return period != nullptr && detail::dateInPeriod(*period, year, month, day);
 }
 
-int dayIndexInPeriod(const Context& ctx, int month, int day, int p, int slot) {
-  const AggregationPeriod* period = periodAt(ctx, p, slot);
+int dayIndexInPeriod(const Calendar& calendar, int month, int day, int p, int slot) {
+  const AggregationPeriod* period = periodAt(calendar, p, slot);
   if (period == nullptr) return -1;
   if (month == period->startMonth && day >= period->startDay) return day - period->startDay;
   return daysInMonth(period->startMonth) - period->startDay + day;
@@ -258,11 +258,45 @@ bool isHolidayOrWeekend(int month, int day, std::int32_t dayNumber) {
   return weekday == 0 || weekday == 6;
 }
 
-void splitSeconds(Context& ctx, std::int32_t seconds) {
+SplitTime splitSeconds(std::int32_t seconds) {
   const std::int32_t hours = seconds / 3600;
-  ctx.calendar.splitHours = hours;
-  ctx.calendar.splitMinutes = static_cast<std::int16_t>(seconds / 60 - 60 * hours);
-  ctx.calendar.splitSeconds = static_cast<std::int16_t>(seconds % 60);
+  SplitTime time;
+  time.hours = hours;
+  time.minutes = static_cast<std::int16_t>(seconds / 60 - 60 * hours);
+  time.seconds = static_cast<std::int16_t>(seconds % 60);
+  return time;
+}
+
+PeriodDays CountPeriodDays(const Calendar& calendar, const AggregationPeriod& period, int offset) {
+  const int ds = period.startDay;
+  const int de = period.endDay;
+  const int startLength = daysInMonth(period.startMonth);
+  int periodDays = 0;
+  if (ds == 1) {
+    if (de <= 0) {
+      // A closing day of 0 ends the period on "day 0" of the next month: it is the whole
+      // start month, so count that month's real length rather than nothing.
+      periodDays = lastDayOf(period.startYear, period.startMonth);
+    } else {
+      periodDays = de == daysInMonth(period.endMonth) ? startLength : de;
+    }
+  } else {
+    periodDays = startLength - ds + 1 + de;
+  }
+
+  int elapsedDays = periodDays;
+  if (offset == 0) {
+    const int dt = calendar.todayDay;
+    elapsedDays =
+        calendar.todayMonth == period.startMonth ? dt - ds + 1 : startLength - ds + 1 + dt;
+    // Today lies in the current period, so this is at least 1; the guard keeps every
+    // forecast's divisor safe even if the calendar was never read.
+    elapsedDays = std::max(elapsedDays, 1);
+  }
+  PeriodDays result;
+  result.periodDays = static_cast<std::int16_t>(std::clamp(periodDays, -32768, 32767));
+  result.elapsedDays = static_cast<std::int16_t>(std::clamp(elapsedDays, -32768, 32767));
+  return result;
 }
 
 }  // namespace mibo

@@ -40,11 +40,24 @@ void setMainPeriodFromDate(Context& ctx, int year, int month, int day, int p);
 void stepShownPeriod(Context& ctx, int delta);
 void completeMainPeriodEnd(Context& ctx, int p);
 void computeNetPeriods(Context& ctx, int offset);
-bool isInPeriod(const Context& ctx, int year, int month, int day, int p, int slot);
-int dayIndexInPeriod(const Context& ctx, int month, int day, int p, int slot);
+bool isInPeriod(const Calendar& calendar, int year, int month, int day, int p, int slot);
+int dayIndexInPeriod(const Calendar& calendar, int month, int day, int p, int slot);
 std::int32_t computeDayNumber(int year, int month, int day);
 bool isHolidayOrWeekend(int month, int day, std::int32_t dayNumber);
-void splitSeconds(Context& ctx, std::int32_t seconds);
+// Seconds as hours, minutes and seconds for display.
+struct SplitTime {
+  std::int32_t hours = 0;
+  std::int16_t minutes = 0;
+  std::int16_t seconds = 0;
+};
+SplitTime splitSeconds(std::int32_t seconds);
+// The period days and elapsed days every forecast of a period rests on; a past period
+// (offset not 0) has elapsed all its days.
+struct PeriodDays {
+  std::int16_t periodDays = 0;
+  std::int16_t elapsedDays = 0;
+};
+PeriodDays CountPeriodDays(const Calendar& calendar, const AggregationPeriod& period, int offset);
 
 // Log reader. Reading a log is split in two so that logs can be read side by side: the
 // scan reads (ctx unchanged), the apply adds up in the log's order.

@@ -91,7 +91,7 @@ void billCallToNets(Context& ctx, const CallRecord& call, int keyLength,
       if (!held[static_cast<std::size_t>(p)]) continue;
       const auto pi = static_cast<std::size_t>(p);
       const std::int64_t minutes = billable / 60 + 1;
-      const int d = dayIndexInPeriod(ctx, call.month, call.day, p, n + 1);
+      const int d = dayIndexInPeriod(ctx.calendar, call.month, call.day, p, n + 1);
       const bool inDays = d >= 0 && d < kDaySlots;
       const auto di = static_cast<std::size_t>(inDays ? d : 0);
       if (inDays) addTo(t.netDayMinutes[pi][di][ni], minutes);

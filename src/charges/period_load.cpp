@@ -113,12 +113,12 @@ void accumulateCall(Context& ctx, const CallRecord& call, const NetNameFilter* n
   const int keyLength = ctx.config.softwareTable[si].keyLength;
   addTo(t.logGrandTotal, call.charge);
   for (int p = 0; p <= 1; ++p) {
-    if (!isInPeriod(ctx, call.year, call.month, call.day, p, 0)) continue;
+    if (!isInPeriod(ctx.calendar, call.year, call.month, call.day, p, 0)) continue;
     const auto pi = static_cast<std::size_t>(p);
     addTo(t.softwareCharge[pi][si], call.charge);
     addTo(t.softwareSeconds[pi][si], call.durationSeconds);
     // A date whose position falls outside the per-day table counts in the totals only.
-    const int d = dayIndexInPeriod(ctx, call.month, call.day, p, 0);
+    const int d = dayIndexInPeriod(ctx.calendar, call.month, call.day, p, 0);
     if (d >= 0 && d < kDaySlots) {
       const auto di = static_cast<std::size_t>(d);
       addTo(t.dayCharge[di][pi], call.charge);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "charges/charges.h"
 #include "platform/sjis.h"
 #include "screen/screen.h"
 
@@ -57,8 +58,9 @@ void DrawGraph(Context& ctx, const GraphData& graph, int offset) {
   PrintFormatted(ctx, 42, 6, settings.wordColor, "%d", static_cast<int>(graph.maximum));
 
   const auto slot = static_cast<std::size_t>(graph.slot);
-  const PeriodDays before = CountPeriodDays(ctx, ctx.calendar.periodTable[1][slot], offset);
-  const PeriodDays shown = CountPeriodDays(ctx, ctx.calendar.periodTable[0][slot], offset);
+  const PeriodDays before =
+      CountPeriodDays(ctx.calendar, ctx.calendar.periodTable[1][slot], offset);
+  const PeriodDays shown = CountPeriodDays(ctx.calendar, ctx.calendar.periodTable[0][slot], offset);
   // Day indices stay inside the per-day tables whatever the calendar gave.
   const int lastBefore = std::min(before.periodDays - 1, kDaySlots - 1);
   const int lastShown = std::min(shown.periodDays - 1, kDaySlots - 1);

@@ -114,11 +114,10 @@ void DrawProgramChargeList(Context& ctx) {
   const int programs = std::clamp(ctx.config.softwareCount, 0, kMaxSoftware);
   for (int k = 0; k < programs; ++k) {
     const auto sw = static_cast<std::size_t>(k);
-    splitSeconds(ctx, ctx.totals.softwareSeconds[0][sw]);
+    const SplitTime time = splitSeconds(ctx.totals.softwareSeconds[0][sw]);
     formatOutput(ctx, sjis("：%6ld円：%2d時間%2d分%2d秒").c_str(),
-                 static_cast<long>(ctx.totals.softwareCharge[0][sw]),
-                 static_cast<int>(ctx.calendar.splitHours), ctx.calendar.splitMinutes,
-                 ctx.calendar.splitSeconds);
+                 static_cast<long>(ctx.totals.softwareCharge[0][sw]), static_cast<int>(time.hours),
+                 time.minutes, time.seconds);
     const std::string figures = ctx.out.text;
     const int tail = static_cast<int>(figures.size());
     const std::string name = fitName(ctx.config.softwareTable[sw].name, 3, tail);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "charges/charges.h"
 #include "platform/saturate.h"
 #include "platform/sjis.h"
 #include "screen/screen.h"
@@ -85,7 +86,7 @@ void DrawNetDetail(Context& ctx, int net, int offset) {
     PrintFormatted(ctx, 12, 14, special, "(min:\\%4d)", entry.feeMin);
   }
 
-  const PeriodDays days = CountPeriodDays(ctx, period, offset);
+  const PeriodDays days = CountPeriodDays(ctx.calendar, period, offset);
   const std::int64_t periodDays = days.periodDays;
   // Never divide by a count below one, whatever the calendar left.
   const std::int64_t elapsedDays =

@@ -31,11 +31,6 @@ void PrintFigureLine(Context& ctx, int row, int colour, const char* label,
 void DrawTitleScreen(Context& ctx);
 // Today's date in the title line.
 void DrawToday(Context& ctx);
-struct PeriodDays {
-  std::int16_t periodDays = 0;
-  std::int16_t elapsedDays = 0;
-};
-PeriodDays CountPeriodDays(const Context& ctx, const AggregationPeriod& period, int offset);
 // The shown main period's dates on row 3; its end must be complete.
 void DrawPeriodLine(Context& ctx);
 void DrawPeriodValues(Context& ctx);

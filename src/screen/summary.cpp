@@ -14,51 +14,12 @@ namespace mibo {
 
 namespace {
 
-// The real length of a month, counting 29 days for a leap year's February.
-int realMonthLength(int year, int month) {
-  if (month == 2 && isLeapYear2(year)) return 29;
-  return daysInMonth(month);
-}
-
 // Columns a figure takes as printed.
 int figureWidth(long long value) {
   return static_cast<int>(std::to_string(value).size());
 }
 
 }  // namespace
-
-// The period days and elapsed days every forecast of a period rests on.
-PeriodDays CountPeriodDays(const Context& ctx, const AggregationPeriod& period, int offset) {
-  const int ds = period.startDay;
-  const int de = period.endDay;
-  const int startLength = daysInMonth(period.startMonth);
-  int periodDays = 0;
-  if (ds == 1) {
-    if (de <= 0) {
-      // A closing day of 0 ends the period on "day 0" of the next month: it is the whole
-      // start month, so count that month's real length rather than nothing.
-      periodDays = realMonthLength(period.startYear, period.startMonth);
-    } else {
-      periodDays = de == daysInMonth(period.endMonth) ? startLength : de;
-    }
-  } else {
-    periodDays = startLength - ds + 1 + de;
-  }
-
-  int elapsedDays = periodDays;
-  if (offset == 0) {
-    const int dt = ctx.calendar.todayDay;
-    elapsedDays =
-        ctx.calendar.todayMonth == period.startMonth ? dt - ds + 1 : startLength - ds + 1 + dt;
-    // Today lies in the current period, so this is at least 1; the guard keeps every
-    // forecast's divisor safe even if the calendar was never read.
-    elapsedDays = std::max(elapsedDays, 1);
-  }
-  PeriodDays result;
-  result.periodDays = static_cast<std::int16_t>(std::clamp(periodDays, -32768, 32767));
-  result.elapsedDays = static_cast<std::int16_t>(std::clamp(elapsedDays, -32768, 32767));
-  return result;
-}
 
 void DrawPeriodLine(Context& ctx) {
   const AggregationPeriod& shown = ctx.calendar.periodTable[0][0];
@@ -79,11 +40,10 @@ void DrawPeriodValues(Context& ctx) {
   PrintFormatted(ctx, 36 - width, 4, s.specialParameter, sjis("%*ld 円").c_str(), width,
                  static_cast<long>(total));
 
-  splitSeconds(ctx, totals.periodSeconds[0]);
+  const SplitTime time = splitSeconds(totals.periodSeconds[0]);
   PrintFormatted(ctx, 25, 8, s.wordColor, sjis("%2ld時間%2d分%2d秒").c_str(),
-                 static_cast<long>(ctx.calendar.splitHours),
-                 static_cast<int>(ctx.calendar.splitMinutes),
-                 static_cast<int>(ctx.calendar.splitSeconds));
+                 static_cast<long>(time.hours), static_cast<int>(time.minutes),
+                 static_cast<int>(time.seconds));
 
   if (total != 0) {
     const std::string night = formatRatio(ratioTenths(totals.nightCharge, total), 3);
@@ -99,7 +59,7 @@ void DrawPeriodValues(Context& ctx) {
 // Writes the forecast and the ratios to the period before and to the target.
 void DrawForecastLines(Context& ctx, int offset) {
   const MainSettings& s = ctx.config.settings;
-  const PeriodDays days = CountPeriodDays(ctx, ctx.calendar.periodTable[0][0], offset);
+  const PeriodDays days = CountPeriodDays(ctx.calendar, ctx.calendar.periodTable[0][0], offset);
   const std::int64_t total = ctx.totals.periodTelCharge[0];
   // A period that counts no days (only possible with a broken calendar) forecasts itself.
   const std::int64_t forecast =

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "charges/charges.h"
 #include "platform/saturate.h"
 #include "platform/sjis.h"
 #include "screen/screen.h"
@@ -52,7 +53,7 @@ void DrawTelephoneDetail(Context& ctx, int offset) {
   DrawDivider(ctx, 0);
   PrintFormatted(ctx, 18, 2, settings.windowTitleColor, "%s", sjis("詳細").c_str());
 
-  const PeriodDays days = CountPeriodDays(ctx, ctx.calendar.periodTable[0][0], offset);
+  const PeriodDays days = CountPeriodDays(ctx.calendar, ctx.calendar.periodTable[0][0], offset);
   const std::int64_t periodDays = days.periodDays;
   // Never divide by a count below one, whatever the calendar left.
   const std::int64_t elapsedDays =

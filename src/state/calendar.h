@@ -27,10 +27,6 @@ struct Calendar {
   std::int16_t anchorMonth = 0;
   // [p][slot]: p 0 the shown period, 1 the one before.
   std::array<std::array<AggregationPeriod, kPeriodSlots>, 2> periodTable{};
-  // Results of splitSeconds.
-  std::int32_t splitHours = 0;
-  std::int16_t splitMinutes = 0;
-  std::int16_t splitSeconds = 0;
 };
 
 }  // namespace mibo

@@ -148,35 +148,35 @@ TEST(MainPeriod, CalendarMonthsHoldEveryDayOfTheMonth) {
     SCOPED_TRACE(first);
     ChargesContext ctx({1994, 3, 10}, first);
     periodsForToday(*ctx);
-    EXPECT_TRUE(isInPeriod(*ctx, 94, 3, 1, 0, 0));
-    EXPECT_TRUE(isInPeriod(*ctx, 94, 3, 31, 0, 0));
-    EXPECT_FALSE(isInPeriod(*ctx, 94, 4, 1, 0, 0));
-    EXPECT_FALSE(isInPeriod(*ctx, 94, 2, 28, 0, 0));
-    EXPECT_TRUE(isInPeriod(*ctx, 94, 2, 28, 1, 0));
-    EXPECT_FALSE(isInPeriod(*ctx, 94, 3, 1, 1, 0));
+    EXPECT_TRUE(isInPeriod(ctx->calendar, 94, 3, 1, 0, 0));
+    EXPECT_TRUE(isInPeriod(ctx->calendar, 94, 3, 31, 0, 0));
+    EXPECT_FALSE(isInPeriod(ctx->calendar, 94, 4, 1, 0, 0));
+    EXPECT_FALSE(isInPeriod(ctx->calendar, 94, 2, 28, 0, 0));
+    EXPECT_TRUE(isInPeriod(ctx->calendar, 94, 2, 28, 1, 0));
+    EXPECT_FALSE(isInPeriod(ctx->calendar, 94, 3, 1, 1, 0));
   }
 }
 
 TEST(MainPeriod, MembershipAcrossTheCentury) {
   ChargesContext ctx({2000, 1, 10});
   periodsForToday(*ctx);
-  EXPECT_TRUE(isInPeriod(*ctx, 99, 12, 21, 0, 0));
-  EXPECT_TRUE(isInPeriod(*ctx, 99, 12, 31, 0, 0));
-  EXPECT_TRUE(isInPeriod(*ctx, 0, 1, 20, 0, 0));
-  EXPECT_FALSE(isInPeriod(*ctx, 0, 1, 21, 0, 0));
-  EXPECT_FALSE(isInPeriod(*ctx, 99, 12, 20, 0, 0));
-  EXPECT_TRUE(isInPeriod(*ctx, 99, 12, 20, 1, 0));
-  EXPECT_EQ(dayIndexInPeriod(*ctx, 12, 31, 0, 0), 10);
-  EXPECT_EQ(dayIndexInPeriod(*ctx, 1, 1, 0, 0), 11);
+  EXPECT_TRUE(isInPeriod(ctx->calendar, 99, 12, 21, 0, 0));
+  EXPECT_TRUE(isInPeriod(ctx->calendar, 99, 12, 31, 0, 0));
+  EXPECT_TRUE(isInPeriod(ctx->calendar, 0, 1, 20, 0, 0));
+  EXPECT_FALSE(isInPeriod(ctx->calendar, 0, 1, 21, 0, 0));
+  EXPECT_FALSE(isInPeriod(ctx->calendar, 99, 12, 20, 0, 0));
+  EXPECT_TRUE(isInPeriod(ctx->calendar, 99, 12, 20, 1, 0));
+  EXPECT_EQ(dayIndexInPeriod(ctx->calendar, 12, 31, 0, 0), 10);
+  EXPECT_EQ(dayIndexInPeriod(ctx->calendar, 1, 1, 0, 0), 11);
 }
 
 TEST(MainPeriod, OutOfRangeRowsAndSlotsHoldNothing) {
   ChargesContext ctx({1994, 3, 10});
   periodsForToday(*ctx);
-  EXPECT_FALSE(isInPeriod(*ctx, 94, 3, 1, 2, 0));
-  EXPECT_FALSE(isInPeriod(*ctx, 94, 3, 1, 0, 11));
-  EXPECT_FALSE(isInPeriod(*ctx, 94, 3, 1, -1, 0));
-  EXPECT_EQ(dayIndexInPeriod(*ctx, 3, 1, 0, -1), -1);
+  EXPECT_FALSE(isInPeriod(ctx->calendar, 94, 3, 1, 2, 0));
+  EXPECT_FALSE(isInPeriod(ctx->calendar, 94, 3, 1, 0, 11));
+  EXPECT_FALSE(isInPeriod(ctx->calendar, 94, 3, 1, -1, 0));
+  EXPECT_EQ(dayIndexInPeriod(ctx->calendar, 3, 1, 0, -1), -1);
 }
 
 TEST(StepShownPeriod, BackAcrossAYearAndForwardAgain) {
@@ -351,7 +351,7 @@ TEST(DayIndex, PositionsWithinAPeriod) {
     SCOPED_TRACE(c.what);
     ChargesContext ctx(c.today, c.firstDay);
     periodsForToday(*ctx);
-    EXPECT_EQ(dayIndexInPeriod(*ctx, c.month, c.day, 0, 0), c.expected);
+    EXPECT_EQ(dayIndexInPeriod(ctx->calendar, c.month, c.day, 0, 0), c.expected);
   }
 }
 
@@ -413,6 +413,50 @@ TEST(Holidays, HolidaysSubstitutesAndWeekends) {
   }
 }
 
+// A period from its start and end dates.
+AggregationPeriod period(int sy, int sm, int sd, int ey, int em, int ed) {
+  AggregationPeriod p;
+  p.startYear = static_cast<std::int16_t>(sy);
+  p.startMonth = static_cast<std::int16_t>(sm);
+  p.startDay = static_cast<std::int16_t>(sd);
+  p.endYear = static_cast<std::int16_t>(ey);
+  p.endMonth = static_cast<std::int16_t>(em);
+  p.endDay = static_cast<std::int16_t>(ed);
+  return p;
+}
+
+TEST(PeriodDays, CountPeriodDaysTable) {
+  Calendar calendar;
+  struct Case {
+    const char* what;
+    AggregationPeriod p;
+    int todayMonth, todayDay, offset;
+    int periodDays, elapsedDays;
+  };
+  const std::vector<Case> cases = {
+      {"21st to 20th, 5th of the next month", period(94, 1, 21, 94, 2, 20), 2, 5, 0, 31, 16},
+      {"first day of the period", period(94, 1, 21, 94, 2, 20), 1, 21, 0, 31, 1},
+      {"last day of the period", period(94, 1, 21, 94, 2, 20), 2, 20, 0, 31, 31},
+      {"a past period is whole", period(94, 1, 21, 94, 2, 20), 3, 5, -1, 31, 31},
+      {"starting in February counts 28", period(96, 2, 21, 96, 3, 20), 3, 5, 0, 28, 13},
+      {"1st to 29th of a leap February", period(96, 2, 1, 96, 2, 29), 2, 10, 0, 29, 10},
+      {"1st to the end of the month", period(94, 3, 1, 94, 3, 31), 3, 31, 0, 31, 31},
+      {"1st to the 30th (31st moved)", period(94, 3, 1, 94, 3, 30), 3, 30, 0, 30, 30},
+      {"without a closing day", period(94, 3, 0, 94, 4, -1), 3, 10, 0, 31, 11},
+      {"closing day 0, leap February", period(96, 2, 1, 96, 3, 0), 2, 29, 0, 29, 29},
+      {"closing day 0, February", period(95, 2, 1, 95, 3, 0), 2, 3, 0, 28, 3},
+      {"closing day 0, past April", period(95, 4, 1, 95, 5, 0), 6, 3, -2, 30, 30},
+  };
+  for (const Case& c : cases) {
+    calendar.todayYear = c.p.startYear;
+    calendar.todayMonth = static_cast<std::int16_t>(c.todayMonth);
+    calendar.todayDay = static_cast<std::int16_t>(c.todayDay);
+    const PeriodDays days = CountPeriodDays(calendar, c.p, c.offset);
+    EXPECT_EQ(days.periodDays, c.periodDays) << c.what;
+    EXPECT_EQ(days.elapsedDays, c.elapsedDays) << c.what;
+  }
+}
+
 TEST(SplitSeconds, HoursMinutesSeconds) {
   struct Case {
     std::int32_t seconds;
@@ -421,11 +465,10 @@ TEST(SplitSeconds, HoursMinutesSeconds) {
   const Case cases[] = {{3725, 1, 2, 5}, {0, 0, 0, 0}, {86399, 23, 59, 59}, {360000, 100, 0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.seconds);
-    ChargesContext ctx({1994, 3, 10});
-    splitSeconds(*ctx, c.seconds);
-    EXPECT_EQ(ctx->calendar.splitHours, c.hours);
-    EXPECT_EQ(ctx->calendar.splitMinutes, c.minutes);
-    EXPECT_EQ(ctx->calendar.splitSeconds, c.secs);
+    const SplitTime time = splitSeconds(c.seconds);
+    EXPECT_EQ(time.hours, c.hours);
+    EXPECT_EQ(time.minutes, c.minutes);
+    EXPECT_EQ(time.seconds, c.secs);
   }
 }
 

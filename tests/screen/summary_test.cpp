@@ -48,35 +48,6 @@ class SummaryTest : public ::testing::Test {
   Context& ctx = *owned;
 };
 
-TEST_F(SummaryTest, CountPeriodDaysTable) {
-  struct Case {
-    const char* what;
-    AggregationPeriod p;
-    int todayMonth, todayDay, offset;
-    int periodDays, elapsedDays;
-  };
-  const std::vector<Case> cases = {
-      {"21st to 20th, 5th of the next month", period(94, 1, 21, 94, 2, 20), 2, 5, 0, 31, 16},
-      {"first day of the period", period(94, 1, 21, 94, 2, 20), 1, 21, 0, 31, 1},
-      {"last day of the period", period(94, 1, 21, 94, 2, 20), 2, 20, 0, 31, 31},
-      {"a past period is whole", period(94, 1, 21, 94, 2, 20), 3, 5, -1, 31, 31},
-      {"starting in February counts 28", period(96, 2, 21, 96, 3, 20), 3, 5, 0, 28, 13},
-      {"1st to 29th of a leap February", period(96, 2, 1, 96, 2, 29), 2, 10, 0, 29, 10},
-      {"1st to the end of the month", period(94, 3, 1, 94, 3, 31), 3, 31, 0, 31, 31},
-      {"1st to the 30th (31st moved)", period(94, 3, 1, 94, 3, 30), 3, 30, 0, 30, 30},
-      {"without a closing day", period(94, 3, 0, 94, 4, -1), 3, 10, 0, 31, 11},
-      {"closing day 0, leap February", period(96, 2, 1, 96, 3, 0), 2, 29, 0, 29, 29},
-      {"closing day 0, February", period(95, 2, 1, 95, 3, 0), 2, 3, 0, 28, 3},
-      {"closing day 0, past April", period(95, 4, 1, 95, 5, 0), 6, 3, -2, 30, 30},
-  };
-  for (const Case& c : cases) {
-    today(c.p.startYear, c.todayMonth, c.todayDay);
-    const PeriodDays days = CountPeriodDays(ctx, c.p, c.offset);
-    EXPECT_EQ(days.periodDays, c.periodDays) << c.what;
-    EXPECT_EQ(days.elapsedDays, c.elapsedDays) << c.what;
-  }
-}
-
 TEST_F(SummaryTest, PeriodLineShowsTheShownPeriodsDates) {
   ctx.calendar.periodTable[0][0] = period(94, 2, 21, 94, 3, 20);
   ctx.calendar.periodTable[1][0] = period(94, 1, 21, 94, 2, 20);
