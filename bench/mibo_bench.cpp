@@ -105,7 +105,7 @@ int loadOnce(const std::string& dir, mibo::CivilDate today, int readers) {
   auto ctx = std::make_unique<mibo::Context>();
   ctx->clock = &clock;
   ctx->logReaders = readers;
-  if (!mibo::readMainConfig(*ctx)) return 1;
+  if (!mibo::readMainConfig(*ctx).found) return 1;
   mibo::readNetDefinitions(*ctx);
   mibo::readToday(*ctx);
   mibo::computeNetPeriods(*ctx, 0);

@@ -108,11 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto pieces = prepare(s, file, false);
   const mibo::Totals before = pieces->ctx->totals;
-  mibo::readAdjustmentFile(*pieces->ctx);
+  pieces->read = mibo::readAdjustmentFile(*pieces->ctx);
   const mibo::Totals& after = pieces->ctx->totals;
-  check(after.adjustmentDirIndex == s.place, "file placed at " + std::to_string(s.place) +
-                                                 " reported at " +
-                                                 std::to_string(after.adjustmentDirIndex));
+  const int reportedPlace = pieces->ctx->search.adjustmentDirIndex;
+  check(reportedPlace == s.place, "file placed at " + std::to_string(s.place) + " reported at " +
+                                      std::to_string(reportedPlace));
   mibo::fuzz::checkClampedTotals(*pieces->ctx);
   for (int n = 0; n < s.netCount; ++n) {
     for (std::size_t p = 0; p < 2; ++p) {
@@ -120,9 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (s.place == 11) {
-    mibo::Totals untouched = before;
-    untouched.adjustmentDirIndex = 11;
-    check(untouched == after, "a missing adjustment file changed the totals");
+    check(before == after, "a missing adjustment file changed the totals");
   }
 
   const auto whole = prepare(s, file, true);
@@ -130,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string difference = mibo::fuzz::totalsDifference(after, whole->ctx->totals);
   check(difference.empty(), "reads of other sizes differ in " + difference);
 
-  const bool reported = pieces->ctx->console.transcript().find("Read Error") != std::string::npos;
+  const bool reported = pieces->read.readError;
   check(reported == (mibo::fuzz::errorReached(file) && s.place != 11),
         "a read error was not reported, or one was invented");
   return 0;

@@ -202,7 +202,6 @@ std::string totalsDifference(const Totals& a, const Totals& b) {
   if (std::memcmp(&a.callNameIndex, &b.callNameIndex, sizeof(CallNameIndex)) != 0) {
     out += std::string(out.empty() ? "" : ", ") + "callNameIndex";
   }
-  note("currentSoftware", a.currentSoftware, b.currentSoftware);
   note("netFee", a.netFee, b.netFee);
   note("netRuleMinutes", a.netRuleMinutes, b.netRuleMinutes);
   note("netDayMinutes", a.netDayMinutes, b.netDayMinutes);
@@ -210,7 +209,6 @@ std::string totalsDifference(const Totals& a, const Totals& b) {
   note("netMerged", a.netMerged, b.netMerged);
   note("netExtraInfoFee", a.netExtraInfoFee, b.netExtraInfoFee);
   note("netSpecialDiscount", a.netSpecialDiscount, b.netSpecialDiscount);
-  note("adjustmentDirIndex", a.adjustmentDirIndex, b.adjustmentDirIndex);
   return out;
 }
 
@@ -256,7 +254,8 @@ void checkClampedTotals(const Context& ctx) {
     check(t.callNameTable[static_cast<std::size_t>(i)].size() <= kCallNameLength,
           "destination entry longer than 25 bytes");
   }
-  check(t.adjustmentDirIndex >= -1 && t.adjustmentDirIndex <= 11, "adjustmentDirIndex");
+  check(ctx.search.adjustmentDirIndex >= -1 && ctx.search.adjustmentDirIndex <= 11,
+        "adjustmentDirIndex");
 }
 
 void referenceLoad(Context& ctx) {
@@ -281,7 +280,6 @@ void referenceLoad(Context& ctx) {
   const int programs = std::clamp(ctx.config.softwareCount, 0, kMaxSoftware);
   for (int sw = 0; sw < programs; ++sw) {
     const auto si = static_cast<std::size_t>(sw);
-    t.currentSoftware = sw;
     for (std::size_t p = 0; p < 2; ++p) {
       t.softwareCharge[p][si] = 0;
       t.softwareSeconds[p][si] = 0;
@@ -291,7 +289,9 @@ void referenceLoad(Context& ctx) {
     if (reader) {
       CallRecord call;
       while (reader->next(ctx.line)) {
-        if (parseLogLine(ctx, call)) accumulateCall(ctx, call);
+        if (parseLogLine(ctx.config.softwareTable[si], ctx.line, call)) {
+          accumulateCall(ctx, sw, call);
+        }
       }
     }
     t.midnightCharge = t.midnightChargeRaw;

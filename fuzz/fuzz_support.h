@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "config/config.h"
 #include "state/context.h"
 
 namespace mibo::fuzz {
@@ -62,6 +63,7 @@ struct Harness {
   EndlessKeys keys;
   MemoryFiles files;
   std::unique_ptr<Context, ContextRelease> ctx;
+  FileRead read;  // what the reading under test met
 };
 // A harness whose context opens files from `files`, reads keys and the date from it,
 // and writes its messages nowhere.

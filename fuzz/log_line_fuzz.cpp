@@ -113,7 +113,6 @@ std::unique_ptr<mibo::fuzz::Harness> prepare(const Setup& s, const mibo::fuzz::M
   mibo::computeNetPeriods(ctx, s.offset);
   mibo::completeMainPeriodEnd(ctx, 0);
   mibo::completeMainPeriodEnd(ctx, 1);
-  ctx.totals.currentSoftware = s.program;
   return h;
 }
 
@@ -139,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // As a period loading reads the log.
   const auto loaded = prepare(s, log, false);
-  mibo::readProgramLog(*loaded->ctx);
+  mibo::readProgramLog(*loaded->ctx, s.program);
   mibo::fuzz::checkClampedTotals(*loaded->ctx);
 
   // Line by line, every line parsed whole.
@@ -150,12 +149,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   mibo::fuzz::ReferenceNames names;
   mibo::CallRecord call;
   while (reader->next(ctx.line)) {
-    if (!mibo::parseLogLine(ctx, call)) continue;
+    if (!mibo::parseLogLine(s.layout, ctx.line, call)) continue;
     checkRecord(call, s.layout);
     if (mibo::isInPeriod(ctx.calendar, call.year, call.month, call.day, 0, 0)) {
       names.add(call.destinationName, s.layout.keyLength, call.charge);
     }
-    mibo::accumulateCall(ctx, call);
+    mibo::accumulateCall(ctx, s.program, call);
   }
   names.compare(ctx.totals);
 

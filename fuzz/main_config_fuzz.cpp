@@ -55,8 +55,8 @@ std::unique_ptr<mibo::fuzz::Harness> readOnce(const mibo::fuzz::MemoryFile& file
   check(opened == !path.empty() && found == expected,
         "the search found the file at " + std::to_string(found) + ", placed at " +
             std::to_string(place) + " (first " + std::to_string(expected) + ")");
-  check(mibo::readMainConfig(ctx) == !path.empty(),
-        "the reading did not report what the search found");
+  h->read = mibo::readMainConfig(ctx);
+  check(h->read.found == !path.empty(), "the reading did not report what the search found");
   return h;
 }
 
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string b = mibo::fuzz::describe(whole->ctx->config);
   check(a == b, "reads of other sizes gave another configuration:\n" + a + "--\n" + b);
 
-  const bool reported = pieces->ctx->console.transcript().find("Read Error") != std::string::npos;
+  const bool reported = pieces->read.readError;
   check(reported == (place <= 10 && mibo::fuzz::errorReached(file)),
         "a read error was not reported, or one was invented");
   return 0;

@@ -18,7 +18,7 @@ std::unique_ptr<mibo::fuzz::Harness> readOnce(const mibo::fuzz::MemoryFile& file
   h->ctx->config.settings.periodStartDay = mainStartDay;
   h->files.files["mibo.bil"] = file;
   h->files.wholeReads = whole;
-  mibo::readNetDefinitions(*h->ctx);
+  h->read = mibo::readNetDefinitions(*h->ctx);
   return h;
 }
 
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string b = mibo::fuzz::describe(whole->ctx->config);
   check(a == b, "reads of other sizes gave other nets:\n" + a + "--\n" + b);
 
-  const bool reported = pieces->ctx->console.transcript().find("Read Error") != std::string::npos;
+  const bool reported = pieces->read.readError;
   check(reported == mibo::fuzz::errorReached(file),
         "a read error was not reported, or one was invented");
   return 0;

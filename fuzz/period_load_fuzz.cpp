@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   h->files.files["mibo.bil"] = files[3];
   h->files.files["mibo.dat"] = files[4];
 
-  check(mibo::readMainConfig(ctx), "a configuration that exists was not found");
+  check(mibo::readMainConfig(ctx).found, "a configuration that exists was not found");
   // Whatever paths the configuration names, its programs read the two logs in turn.
   for (int sw = 0; sw < ctx.config.softwareCount; ++sw) {
     ctx.config.softwareTable[static_cast<std::size_t>(sw)].logPath = kLogs[sw % 2];

@@ -17,6 +17,8 @@ int runProgram(Context& ctx, const std::vector<std::string>& args);
 // the process by it.
 int runProgram(int argc, char** argv);
 
+// Tells the console that a stream reported a read error.
+void reportReadError(Context& ctx);
 // Reads today's date, sets the current period and shows the date.
 void readAndShowToday(Context& ctx);
 // Loads the shown period: its period line first, then every total, then its figures.

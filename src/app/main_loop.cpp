@@ -211,11 +211,17 @@ void readAndShowToday(Context& ctx) {
   DrawToday(ctx);
 }
 
+void reportReadError(Context& ctx) {
+  ctx.console.write("Read Error\n");
+}
+
 void loadAndShowPeriod(Context& ctx) {
   // The line shows the period's end before the loading completes it again.
   completeMainPeriodEnd(ctx, 0);
   DrawPeriodLine(ctx);
-  loadPeriod(ctx);
+  const PeriodLoad loaded = loadPeriod(ctx);
+  for (int i = 0; i < loaded.logReadErrors; ++i) reportReadError(ctx);
+  if (loaded.adjustmentReadError) reportReadError(ctx);
   DrawPeriodValues(ctx);
 }
 

@@ -234,7 +234,9 @@ int runProgram(Context& ctx, const std::vector<std::string>& args) {
   std::vector<IgnoredArgument> ignored = applyOptionsAndSearchList(ctx, args);
   const std::size_t startNetIndex = startNetArgument(args);
   const int askedNet = ctx.options.startNet;
-  if (!readMainConfig(ctx)) {
+  const FileRead config = readMainConfig(ctx);
+  if (config.readError) reportReadError(ctx);
+  if (!config.found) {
     ctx.console.write(sjis(".CFGファイルがありません\n"));
     undoKeyboardAndTextMode(ctx);
     reportIgnored(std::move(ignored));
@@ -242,7 +244,7 @@ int runProgram(Context& ctx, const std::vector<std::string>& args) {
                 describeFailedSearch(ctx.search, ctx.options.configFileName));
     return kStatusFailed;
   }
-  readNetDefinitions(ctx);
+  if (readNetDefinitions(ctx).readError) reportReadError(ctx);
 
   // The screen is taken only now, after the configuration has been read.
   std::optional<ScriptKeySource> script;

@@ -111,16 +111,19 @@ void applyAdjustmentLine(Context& ctx) {
   }
 }
 
-void readAdjustmentFile(Context& ctx) {
+FileRead readAdjustmentFile(Context& ctx) {
+  FileRead result;
   int found = 11;
   auto reader = openInSearchList(ctx, ctx.options.adjustFileName, &found);
   if (!reader) {
-    ctx.totals.adjustmentDirIndex = 11;
-    return;
+    ctx.search.adjustmentDirIndex = 11;
+    return result;
   }
+  result.found = true;
   while (reader->next(ctx.line)) applyAdjustmentLine(ctx);
-  if (reader->readError()) ctx.console.write("Read Error\n");
-  ctx.totals.adjustmentDirIndex = found;
+  result.readError = reader->readError();
+  ctx.search.adjustmentDirIndex = found;
+  return result;
 }
 
 }  // namespace mibo

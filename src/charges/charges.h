@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/config.h"
 #include "state/context.h"
 
 namespace mibo {
@@ -66,23 +67,24 @@ struct LogScan {
   std::int64_t outside = 0;       // the charges of every other call, for the grand total
   bool readError = false;
 };
-// The current program's log, or nullptr when it cannot be opened.
+// Program sw's log, or nullptr when it cannot be opened.
 std::unique_ptr<DosLineReader> openProgramLog(const Context& ctx, int sw);
 // Reads program sw's log with `line` as its line buffer; safe beside other scans.
 LogScan scanProgramLog(const Context& ctx, int sw, DosLineReader& reader, LineBuffer& line);
-// Adds a scan of the current program's log to the totals.
-void applyProgramLog(Context& ctx, const LogScan& scan);
-// Both, for the current program: a log that cannot be opened adds nothing.
-void readProgramLog(Context& ctx);
+// Adds a scan of program sw's log to the totals.
+void applyProgramLog(Context& ctx, int sw, const LogScan& scan);
+// Both, for program sw: a log that cannot be opened adds nothing.
+FileRead readProgramLog(Context& ctx, int sw);
 // Why a log line is not taken as a call.
 enum class LogLineFault {
   None,
   NoTime,  // no hh:mm:ss with colons at the time column
   NoDate,  // the date at its column is not separated by one of the program's separators
 };
-// Parses ctx.line with the current program's layout; false rejects the line, and fault
-// (when given) tells why.
-bool parseLogLine(const Context& ctx, CallRecord& record, LogLineFault* fault = nullptr);
+// Parses a log line with a program's layout; false rejects the line, and fault (when
+// given) tells why.
+bool parseLogLine(const SoftwareEntry& entry, const LineBuffer& line, CallRecord& record,
+                  LogLineFault* fault = nullptr);
 
 // Time bands.
 void classifyCallBands(Context& ctx, const CallRecord& call);
@@ -109,7 +111,8 @@ void mergeNetsWithEqualTitle(Context& ctx);
 void applyBaseFeeAndCap(Context& ctx);
 
 // Adjustment file.
-void readAdjustmentFile(Context& ctx);
+// Applies every line of the adjustment file and notes where it was found.
+FileRead readAdjustmentFile(Context& ctx);
 void applyAdjustmentLine(Context& ctx);
 enum class AdjustmentKind { Unknown, TM, FM, FP, FG };
 // One adjustment line as its columns give it; text views the line buffer.
@@ -132,10 +135,16 @@ int findCallName(Totals& totals, std::string_view name, int keyLength);
 void addCallToNameTable(Totals& totals, std::string_view name, int keyLength, std::int32_t charge);
 
 // Period loading.
+// What a period loading met: the read errors of the logs, and of the adjustment file.
+struct PeriodLoad {
+  int logReadErrors = 0;
+  bool adjustmentReadError = false;
+};
 // Rebuilds every total of the shown period and the one before from the logs and the
 // adjustment file, the ends of both main periods completed first.
-void loadPeriod(Context& ctx);
-// Adds one call to every total; `names` as for billCallToNets, for the current program.
-void accumulateCall(Context& ctx, const CallRecord& call, const NetNameFilter* names = nullptr);
+PeriodLoad loadPeriod(Context& ctx);
+// Adds one call of program sw to every total; `names` as for billCallToNets.
+void accumulateCall(Context& ctx, int sw, const CallRecord& call,
+                    const NetNameFilter* names = nullptr);
 
 }  // namespace mibo

@@ -337,16 +337,14 @@ class PeriodFilter {
 
 }  // namespace
 
-bool parseLogLine(const Context& ctx, CallRecord& record, LogLineFault* fault) {
-  const int sw = ctx.totals.currentSoftware;
-  if (sw < 0 || sw >= kMaxSoftware) return false;
-  const SoftwareEntry& entry = ctx.config.softwareTable[static_cast<std::size_t>(sw)];
-  const LogLineFault found = checkedLogDate(ctx.line, entry, record);
+bool parseLogLine(const SoftwareEntry& entry, const LineBuffer& line, CallRecord& record,
+                  LogLineFault* fault) {
+  const LogLineFault found = checkedLogDate(line, entry, record);
   if (fault != nullptr) *fault = found;
   if (found != LogLineFault::None) return false;
-  record.charge = parseCharge(ctx.line, entry);
-  parseLogTimes(ctx.line, entry, record);
-  finishCallRecord(ctx.line, entry, record);
+  record.charge = parseCharge(line, entry);
+  parseLogTimes(line, entry, record);
+  finishCallRecord(line, entry, record);
   return true;
 }
 
@@ -410,14 +408,12 @@ LogScan scanProgramLog(const Context& ctx, int sw, DosLineReader& reader, LineBu
   return scan;
 }
 
-void applyProgramLog(Context& ctx, const LogScan& scan) {
-  const int sw = ctx.totals.currentSoftware;
+void applyProgramLog(Context& ctx, int sw, const LogScan& scan) {
   if (sw < 0 || sw >= kMaxSoftware) return;
   const SoftwareEntry& entry = ctx.config.softwareTable[static_cast<std::size_t>(sw)];
   const NetNameFilter names = makeNetNameFilter(ctx, entry.keyLength);
-  for (const CallRecord& call : scan.calls) accumulateCall(ctx, call, &names);
+  for (const CallRecord& call : scan.calls) accumulateCall(ctx, sw, call, &names);
   detail::addTo(ctx.totals.logGrandTotal, scan.outside);
-  if (scan.readError) ctx.console.write("Read Error\n");
 }
 
 std::unique_ptr<DosLineReader> openProgramLog(const Context& ctx, int sw) {
@@ -426,11 +422,15 @@ std::unique_ptr<DosLineReader> openProgramLog(const Context& ctx, int sw) {
   return ctx.openFile ? ctx.openFile(path) : openDosTextFile(path);
 }
 
-void readProgramLog(Context& ctx) {
-  const int sw = ctx.totals.currentSoftware;
+FileRead readProgramLog(Context& ctx, int sw) {
+  FileRead result;
   auto reader = openProgramLog(ctx, sw);
-  if (!reader) return;
-  applyProgramLog(ctx, scanProgramLog(ctx, sw, *reader, ctx.line));
+  if (!reader) return result;
+  result.found = true;
+  const LogScan scan = scanProgramLog(ctx, sw, *reader, ctx.line);
+  applyProgramLog(ctx, sw, scan);
+  result.readError = scan.readError;
+  return result;
 }
 
 }  // namespace mibo

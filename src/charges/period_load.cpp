@@ -64,7 +64,8 @@ std::vector<LogScan> scanAllLogs(const Context& ctx, int programs) {
 
 }  // namespace
 
-void loadPeriod(Context& ctx) {
+PeriodLoad loadPeriod(Context& ctx) {
+  PeriodLoad result;
   Totals& t = ctx.totals;
   t.logGrandTotal = 0;
   t.nightCharge = 0;
@@ -87,12 +88,12 @@ void loadPeriod(Context& ctx) {
   const std::vector<LogScan> scans = scanAllLogs(ctx, programs);
   for (int sw = 0; sw < programs; ++sw) {
     const auto si = static_cast<std::size_t>(sw);
-    t.currentSoftware = sw;
     for (std::size_t p = 0; p < 2; ++p) {
       t.softwareCharge[p][si] = 0;
       t.softwareSeconds[p][si] = 0;
     }
-    applyProgramLog(ctx, scans[si]);
+    applyProgramLog(ctx, sw, scans[si]);
+    if (scans[si].readError) ++result.logReadErrors;
     t.midnightCharge = t.midnightChargeRaw;
     for (std::size_t p = 0; p < 2; ++p) {
       addTo(t.periodTelCharge[p], t.softwareCharge[p][si]);
@@ -102,12 +103,12 @@ void loadPeriod(Context& ctx) {
 
   mergeNetsWithEqualTitle(ctx);
   applyBaseFeeAndCap(ctx);
-  readAdjustmentFile(ctx);
+  result.adjustmentReadError = readAdjustmentFile(ctx).readError;
+  return result;
 }
 
-void accumulateCall(Context& ctx, const CallRecord& call, const NetNameFilter* names) {
+void accumulateCall(Context& ctx, int sw, const CallRecord& call, const NetNameFilter* names) {
   Totals& t = ctx.totals;
-  const int sw = t.currentSoftware;
   if (sw < 0 || sw >= kMaxSoftware) return;
   const auto si = static_cast<std::size_t>(sw);
   const int keyLength = ctx.config.softwareTable[si].keyLength;

@@ -61,9 +61,17 @@ struct ReadNotes {
   std::vector<PassedLine> lines;
 };
 
-// Reads the main configuration; false when the file was found nowhere. Lines passed
+// What reading a file met: whether it was found, and whether its stream reported a read
+// error (the caller says "Read Error").
+struct FileRead {
+  bool found = false;
+  bool readError = false;
+};
+
+// Reads the main configuration; not found when the file was found nowhere. Lines passed
 // over go into notes when given.
-bool readMainConfig(Context& ctx, ReadNotes* notes = nullptr);
-void readNetDefinitions(Context& ctx, ReadNotes* notes = nullptr);
+FileRead readMainConfig(Context& ctx, ReadNotes* notes = nullptr);
+// Reads the nets; without the file there are none.
+FileRead readNetDefinitions(Context& ctx, ReadNotes* notes = nullptr);
 
 }  // namespace mibo

@@ -242,9 +242,11 @@ void readProgramLine(Context& ctx, NumberedReader& reader) {
 }
 }  // namespace
 
-bool readMainConfig(Context& ctx, ReadNotes* notes) {
+FileRead readMainConfig(Context& ctx, ReadNotes* notes) {
+  FileRead read;
   auto file = openInSearchList(ctx, ctx.options.configFileName);
-  if (!file) return false;
+  if (!file) return read;
+  read.found = true;
   NumberedReader reader{*file, notes};
   while (reader.next(ctx.line)) {
     switch (ctx.line.at(0)) {
@@ -258,8 +260,8 @@ bool readMainConfig(Context& ctx, ReadNotes* notes) {
         break;  // comments and everything else
     }
   }
-  if (file->readError()) ctx.console.write("Read Error\n");
-  return true;
+  read.readError = file->readError();
+  return read;
 }
 
 }  // namespace mibo

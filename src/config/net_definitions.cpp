@@ -236,9 +236,11 @@ void closeBlock(Context& ctx, Block& block, NumberedReader& reader) {
 }
 }  // namespace
 
-void readNetDefinitions(Context& ctx, ReadNotes* notes) {
+FileRead readNetDefinitions(Context& ctx, ReadNotes* notes) {
+  FileRead read;
   auto file = openInSearchList(ctx, ctx.options.netFileName);
-  if (!file) return;
+  if (!file) return read;
+  read.found = true;
   NumberedReader reader{*file, notes};
   bool inBlock = false;
   Block block;
@@ -261,16 +263,15 @@ void readNetDefinitions(Context& ctx, ReadNotes* notes) {
       noteBlockLine(reader, result, ctx.line);
     }
   }
-  if (file->readError()) {
-    // Only the blocks closed before the error stand.
-    ctx.console.write("Read Error\n");
-    return;
-  }
+  // Only the blocks closed before a read error stand.
+  read.readError = file->readError();
+  if (read.readError) return read;
   // A block the file ends before its "#END" still counts.
   if (inBlock) {
     reader.passOver(PassedOver::UnclosedBlock, block.startLine, block.net.title);
     closeBlock(ctx, block, reader);
   }
+  return read;
 }
 
 }  // namespace mibo

@@ -109,7 +109,7 @@ std::int32_t AskConfirmedAmount(Context& ctx, std::string_view prompt, int unsig
 // The place the adjustment file was found, or the bare name when it was found in the
 // current directory or nowhere.
 std::string adjustmentPath(const Context& ctx) {
-  const int index = ctx.totals.adjustmentDirIndex;
+  const int index = ctx.search.adjustmentDirIndex;
   if (index >= 0 && index < static_cast<int>(ctx.search.dirs.size())) {
     return ctx.search.dirs[static_cast<std::size_t>(index)] + ctx.options.adjustFileName;
   }

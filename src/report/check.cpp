@@ -196,16 +196,6 @@ void reportNotes(Findings& out, const ReadNotes& notes) {
   for (const PassedLine& note : notes.lines) out.warn(2, passedLineText(note));
 }
 
-// True when the held console messages hold a read error; the messages are dropped.
-bool takeReadError(Context& ctx) {
-  bool error = false;
-  for (const std::string& message : ctx.console.takeHeld()) {
-    if (message.find("Read Error") != std::string::npos) error = true;
-  }
-  ctx.console.hold();
-  return error;
-}
-
 // The closing day of a period start day, in words.
 std::string closingDay(int periodStartDay) {
   if (periodStartDay <= 1) return "no closing day: periods are calendar months";
@@ -379,7 +369,6 @@ void checkProgram(Findings& out, Context& ctx, int sw, CheckReport& status) {
   }
   out.say(5, "log " + fullPath(path));
   fileWarnings(out, 5, path);
-  ctx.totals.currentSoftware = sw;
   LineNumbers numbers;
   int pieces = 0;
   int taken = 0;
@@ -398,7 +387,7 @@ void checkProgram(Findings& out, Context& ctx, int sw, CheckReport& status) {
     }
     CallRecord call;
     LogLineFault fault = LogLineFault::None;
-    if (!parseLogLine(ctx, call, &fault)) {
+    if (!parseLogLine(entry, ctx.line, call, &fault)) {
       if (rejected++ < kShownRejects) {
         rejects.push_back("line " + std::to_string(numbers.number) + ": " +
                           rejection(entry, fault) + ": " + quotedText(lineText(ctx.line)));
@@ -479,7 +468,6 @@ void checkAdjustments(Findings& out, Context& ctx, const std::string& path) {
 CheckReport checkSetup(Context& ctx) {
   Findings out;
   CheckReport status;
-  ctx.console.hold();
 
   const CivilDate today = ctx.clock != nullptr ? ctx.clock->today() : CivilDate{};
   char date[32];
@@ -500,8 +488,9 @@ CheckReport checkSetup(Context& ctx) {
     out.say(0, "Main configuration: " + fullPath(cfg.used));
     reportPassedOver(out, cfg);
     fileWarnings(out, 2, cfg.used);
-    haveConfig = readMainConfig(ctx, &cfgNotes);
-    if (takeReadError(ctx)) {
+    const FileRead read = readMainConfig(ctx, &cfgNotes);
+    haveConfig = read.found;
+    if (read.readError) {
       out.fail(2, "unreadable: a read error part-way; the values before it stand");
       status.status = kCheckFailed;
     }
@@ -530,8 +519,7 @@ CheckReport checkSetup(Context& ctx) {
     reportPassedOver(out, nets);
     fileWarnings(out, 2, nets.used);
     ReadNotes netNotes;
-    readNetDefinitions(ctx, &netNotes);
-    if (takeReadError(ctx)) out.warn(2, "a read error part-way: the nets before it stand");
+    if (readNetDefinitions(ctx, &netNotes).readError) out.warn(2, "a read error part-way: the nets before it stand");
     reportNotes(out, netNotes);
   }
 
@@ -570,7 +558,6 @@ CheckReport checkSetup(Context& ctx) {
     checkAdjustments(out, ctx, adj.used);
   }
 
-  ctx.console.takeHeld();
   CheckReport report = out.finish();
   report.status = status.status;
   return report;

@@ -22,6 +22,8 @@ struct Options {
 // entries 1-10 from PATH. Each is empty or ends in '/'.
 struct SearchList {
   std::array<std::string, 11> dirs{};
+  // Where the adjustment file was found: -1 bare name, 0-10 search entry, 11 nowhere.
+  int adjustmentDirIndex = 11;
 };
 
 struct ColorTriple {

@@ -53,7 +53,6 @@ struct Totals {
   std::array<std::int32_t, kCallNames> callNameCharge{};
   int callNameCount = 0;
   CallNameIndex callNameIndex;
-  int currentSoftware = 0;
 
   // Net totals, n = net index.
   std::array<std::array<std::int32_t, 10>, 2> netFee{};                                // [p][n]
@@ -63,9 +62,6 @@ struct Totals {
   std::array<std::int16_t, 10> netMerged{};
   std::array<std::int32_t, 10> netExtraInfoFee{};
   std::array<std::int32_t, 10> netSpecialDiscount{};
-
-  // Where the adjustment file was found: -1 bare name, 0-10 search entry, 11 nowhere.
-  int adjustmentDirIndex = 11;
   bool operator==(const Totals&) const = default;
 };
 

@@ -207,6 +207,27 @@ TEST(Startup, AReadErrorInAConfigurationFileIsReportedAndTheValuesReadStand) {
   run.ctx->openFile = nullptr;
 }
 
+TEST(Startup, ReadErrorsOfTheLogsAndTheAdjustmentFileAreReportedAtEveryLoading) {
+  ProgramRun run;
+  std::vector<KeyCode> keys;
+  std::string error;
+  ASSERT_TRUE(parseKeyScript("ROLLDOWN", keys, error)) << error;
+  run.keys.emplace(keys);
+  test::MemoryFiles files;
+  files.files["mibo.cfg"] = {
+      test::crlf("#C_DAY\n20\n@A(1,10,19,28,35,0,0,9,/)\na.log\n@B(1,10,19,28,35,0,0,9,/)\n"
+                 "b.log\n@C(1,10,19,28,35,0,0,9,/)\nc.log\n")};
+  files.files["a.log"] = {test::crlf("24/03/10 10:00:00 00:01:00    100 X\n"), true};
+  files.files["c.log"] = {"", true};
+  files.files["mibo.dat"] = {test::crlf("24/02    TM      50 NOON\n"), true};
+  files.install(*run.ctx);
+  EXPECT_EQ(run(), 0);
+  // Two logs and the adjustment file at start-up, and again for the period before.
+  std::string expected;
+  for (int i = 0; i < 6; ++i) expected += "Read Error\n";
+  EXPECT_EQ(run.ctx->console.transcript(), expected + "\x1b[>1l");
+}
+
 TEST(Startup, HelpAndBadOptionsEndBeforeAnythingElseHappens) {
   {
     ProgramRun run;

@@ -198,10 +198,10 @@ TEST(ReadAdjustmentFile, FoundInTheCurrentDirectory) {
                             adjustmentLine(94, 2, "TM", 20, "NIGHT") + "junk\n");
   ChargesContext ctx({1994, 3, 20});
   readToday(*ctx);
-  readAdjustmentFile(*ctx);
+  EXPECT_FALSE(readAdjustmentFile(*ctx).readError);
   EXPECT_EQ(ctx->totals.periodTelCharge[0], 120);
   EXPECT_EQ(ctx->totals.nightCharge, 20);
-  EXPECT_EQ(ctx->totals.adjustmentDirIndex, -1);
+  EXPECT_EQ(ctx->search.adjustmentDirIndex, -1);
   EXPECT_EQ(ctx->console.transcript(), "");
 }
 
@@ -216,17 +216,17 @@ TEST(ReadAdjustmentFile, FoundBehindASearchEntry) {
   readToday(*ctx);
   readAdjustmentFile(*ctx);
   EXPECT_EQ(ctx->totals.periodTelCharge[0], 100);
-  EXPECT_EQ(ctx->totals.adjustmentDirIndex, 3);
+  EXPECT_EQ(ctx->search.adjustmentDirIndex, 3);
 }
 
 TEST(ReadAdjustmentFile, MissingEverywhere) {
   TempDir elsewhere;
   ScopedCwd cwd(elsewhere.path());
   ChargesContext ctx({1994, 3, 20});
-  ctx->totals.adjustmentDirIndex = -1;
+  ctx->search.adjustmentDirIndex = -1;
   readToday(*ctx);
-  readAdjustmentFile(*ctx);
-  EXPECT_EQ(ctx->totals.adjustmentDirIndex, 11);
+  EXPECT_FALSE(readAdjustmentFile(*ctx).found);
+  EXPECT_EQ(ctx->search.adjustmentDirIndex, 11);
   EXPECT_EQ(ctx->totals.periodTelCharge[0], 0);
   EXPECT_EQ(ctx->console.transcript(), "");
 }
@@ -239,10 +239,11 @@ TEST(ReadAdjustmentFile, AReadErrorIsReportedAndEarlierLinesStand) {
         std::make_unique<FailingSource>(adjustmentLine(94, 2, "TM", 100, "NOON")));
   };
   readToday(*ctx);
-  readAdjustmentFile(*ctx);
+  const FileRead read = readAdjustmentFile(*ctx);
+  EXPECT_TRUE(read.readError);
   EXPECT_EQ(ctx->totals.periodTelCharge[0], 100);
-  EXPECT_EQ(ctx->totals.adjustmentDirIndex, -1);
-  EXPECT_EQ(ctx->console.transcript(), "Read Error\n");
+  EXPECT_EQ(ctx->search.adjustmentDirIndex, -1);
+  EXPECT_EQ(ctx->console.transcript(), "");
 }
 
 }  // namespace

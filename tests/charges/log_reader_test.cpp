@@ -56,9 +56,8 @@ struct LineCase {
 bool parseWith(Context& ctx, Layout which, const std::string& text, CallRecord& out) {
   ctx.config.softwareTable[0] = layoutOf(which);
   ctx.config.softwareCount = 1;
-  ctx.totals.currentSoftware = 0;
   ctx.line.assign(text);
-  return parseLogLine(ctx, out);
+  return parseLogLine(ctx.config.softwareTable[0], ctx.line, out);
 }
 
 TEST(ParseLogLine, LinesAndLayouts) {
@@ -191,7 +190,7 @@ TEST(ParseLogLine, LayoutsPointingOutsideTheLineRejectIt) {
     ctx->config.softwareTable[0] = sw;
     ctx->line.assign(line);
     CallRecord r;
-    EXPECT_FALSE(parseLogLine(*ctx, r));
+    EXPECT_FALSE(parseLogLine(ctx->config.softwareTable[0], ctx->line, r));
   }
   // A destination column past the line's end leaves an empty name, not a crash.
   SoftwareEntry sw = layoutOf(Numeric);
@@ -199,10 +198,8 @@ TEST(ParseLogLine, LayoutsPointingOutsideTheLineRejectIt) {
   ctx->config.softwareTable[0] = sw;
   ctx->line.assign(line);
   CallRecord r;
-  ASSERT_TRUE(parseLogLine(*ctx, r));
+  ASSERT_TRUE(parseLogLine(ctx->config.softwareTable[0], ctx->line, r));
   EXPECT_EQ(r.destinationName, "");
-  ctx->totals.currentSoftware = 10;
-  EXPECT_FALSE(parseLogLine(*ctx, r));
 }
 
 // A byte source that hands over its text and then reports a read error.
@@ -232,7 +229,6 @@ struct LogFixture {
     computeNetPeriods(*ctx, 0);
     completeMainPeriodEnd(*ctx, 0);
     completeMainPeriodEnd(*ctx, 1);
-    ctx->totals.currentSoftware = 0;
   }
   TempDir dir;
   ChargesContext ctx;
@@ -244,7 +240,7 @@ TEST(ReadProgramLog, BlankLinesAndCallsOutsideThePeriods) {
                               numericLine("94/03/16", "10:00:00", "00:05:00", "    20", "B") +
                               numericLine("93/03/16", "10:00:00", "00:05:00", "     3", "C") +
                               "garbage\n");
-  readProgramLog(*f.ctx);
+  readProgramLog(*f.ctx, 0);
   const Totals& t = f.ctx->totals;
   EXPECT_EQ(t.logGrandTotal, 123);
   EXPECT_EQ(t.softwareCharge[0][0], 120);
@@ -261,7 +257,7 @@ TEST(ReadProgramLog, ALongLineIsReadInPiecesAndEachPieceParsed) {
   first.resize(255, ' ');
   const std::string second = numericLine("94/03/16", "10:00:00", "00:05:00", "    20", "B");
   f.dir.write("term.log", first + second);
-  readProgramLog(*f.ctx);
+  readProgramLog(*f.ctx, 0);
   const Totals& t = f.ctx->totals;
   EXPECT_EQ(t.logGrandTotal, 120);
   EXPECT_EQ(t.softwareCharge[0][0], 120);
@@ -273,7 +269,9 @@ TEST(ReadProgramLog, ALongLineIsReadInPiecesAndEachPieceParsed) {
 
 TEST(ReadProgramLog, AMissingLogAddsNothingSilently) {
   LogFixture f;
-  readProgramLog(*f.ctx);
+  const FileRead read = readProgramLog(*f.ctx, 0);
+  EXPECT_FALSE(read.found);
+  EXPECT_FALSE(read.readError);
   EXPECT_TRUE(f.ctx->totals == *std::make_unique<Totals>());
   EXPECT_EQ(f.ctx->console.transcript(), "");
 }
@@ -287,11 +285,12 @@ TEST(ReadProgramLog, AReadErrorIsReportedAndEarlierLinesCount) {
     opened = path;
     return std::make_unique<DosLineReader>(std::make_unique<FailingSource>(text));
   };
-  readProgramLog(*f.ctx);
+  const FileRead read = readProgramLog(*f.ctx, 0);
+  EXPECT_TRUE(read.readError);
   EXPECT_EQ(opened, f.ctx->config.softwareTable[0].logPath);
   EXPECT_EQ(f.ctx->totals.logGrandTotal, 120);
   EXPECT_EQ(f.ctx->totals.softwareCharge[0][0], 120);
-  EXPECT_EQ(f.ctx->console.transcript(), "Read Error\n");
+  EXPECT_EQ(f.ctx->console.transcript(), "");
 }
 
 // The reader skips the name and day work for calls outside every period and reads the
@@ -346,12 +345,11 @@ TEST(ReadProgramLog, TheCheapPathGivesTheTotalsOfTheFullOne) {
       log += line + (rng() % 2 == 0 ? "\r\n" : "\n");
     }
     f.dir.write("term.log", log);
-    readProgramLog(ctx);
+    readProgramLog(ctx, 0);
 
     ChargesContext full({1994, 3, 20});
     full->config = ctx.config;
     full->calendar = ctx.calendar;
-    full->totals.currentSoftware = 0;
     std::size_t start = 0;
     while (start < log.size()) {
       const std::size_t end = log.find('\n', start) + 1;
@@ -359,7 +357,7 @@ TEST(ReadProgramLog, TheCheapPathGivesTheTotalsOfTheFullOne) {
       if (text.size() >= 2 && text[text.size() - 2] == '\r') text.erase(text.size() - 2, 1);
       full->line.assign(text);
       CallRecord r;
-      if (parseLogLine(*full, r)) accumulateCall(*full, r);
+      if (parseLogLine(full->config.softwareTable[0], full->line, r)) accumulateCall(*full, 0, r);
       start = end;
     }
     EXPECT_GT(full->totals.softwareCharge[0][0], 0);
@@ -415,7 +413,6 @@ TEST(ParseLogLine, ArbitraryBytesAndLayoutsStayInBounds) {
               : layout(pick(-2, 40), pick(-2, 40), pick(-2, 40), pick(-2, 40), pick(-2, 40),
                        pick(0, 1), pick(0, 1), pick(-3, 30), pick(0, 1) * pick(0, 40), "/-:");
     ctx->config.softwareTable[0] = sw;
-    ctx->totals.currentSoftware = 0;
     std::string line = "94/03/15 23:10:05 00:12:30  1,234 MYNET [[X]] Y 12\n";
     if (!usual) line.resize(static_cast<std::size_t>(pick(0, 80)), ' ');
     for (int k = pick(0, 8); k > 0; --k) {
@@ -426,12 +423,12 @@ TEST(ParseLogLine, ArbitraryBytesAndLayoutsStayInBounds) {
     }
     ctx->line.assign(line);
     CallRecord r;
-    if (!parseLogLine(*ctx, r)) continue;
+    if (!parseLogLine(ctx->config.softwareTable[0], ctx->line, r)) continue;
     ++accepted;
     EXPECT_GE(r.charge, 0);
     EXPECT_LE(r.charge, 999999);
     EXPECT_LE(r.destinationName.size(), 35U);
-    accumulateCall(*ctx, r);
+    accumulateCall(*ctx, 0, r);
   }
   EXPECT_GT(accepted, 100);
   EXPECT_LE(ctx->totals.callNameCount, kCallNames);
@@ -502,18 +499,18 @@ TEST(LoadPeriod, LogsReadSideBySideGiveTheTotalsOfOneAtATime) {
   ChargesContext alone({1994, 3, 20});
   configure(*alone);
   alone->logReaders = 1;
-  loadPeriod(*alone);
+  const PeriodLoad aloneLoad = loadPeriod(*alone);
   ChargesContext beside({1994, 3, 20});
   configure(*beside);
   beside->logReaders = 4;
-  loadPeriod(*beside);
+  const PeriodLoad besideLoad = loadPeriod(*beside);
 
   EXPECT_GT(alone->totals.periodTelCharge[0], 0);
   EXPECT_GT(alone->totals.netFee[0][1], 0);
   EXPECT_GT(alone->totals.callNameCount, 1);
   EXPECT_TRUE(alone->totals == beside->totals);
-  EXPECT_EQ(beside->console.transcript(), "Read Error\n");
-  EXPECT_EQ(alone->console.transcript(), beside->console.transcript());
+  EXPECT_EQ(besideLoad.logReadErrors, 1);
+  EXPECT_EQ(aloneLoad.logReadErrors, besideLoad.logReadErrors);
 }
 
 }  // namespace

@@ -190,7 +190,7 @@ TEST(LoadPeriod, EveryTotalOfTheFixture) {
   EXPECT_EQ(t.netMerged[2], 1);
   EXPECT_EQ(t.netSpecialDiscount[2], -150);
 
-  EXPECT_EQ(t.adjustmentDirIndex, -1);
+  EXPECT_EQ(f.ctx->search.adjustmentDirIndex, -1);
   EXPECT_EQ(f.ctx->console.transcript(), "");
 }
 
@@ -211,9 +211,7 @@ TEST(LoadPeriod, AMissingLogLeavesTheOtherProgramsFigures) {
   g.ctx->config.softwareTable[2].logPath = kFixture + "/missing.log";
   g.ctx->config.softwareCount = 3;
   g.load();
-  auto expected = std::make_unique<Totals>(*complete);
-  expected->currentSoftware = 2;
-  EXPECT_TRUE(g.ctx->totals == *expected);
+  EXPECT_TRUE(g.ctx->totals == *complete);
   EXPECT_EQ(g.ctx->console.transcript(), "");
 }
 

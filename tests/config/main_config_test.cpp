@@ -9,12 +9,16 @@ namespace mibo {
 namespace {
 
 // Reads the given text (UTF-8 with '\n', stored as Shift-JIS with CR LF) as mibo.cfg.
-std::unique_ptr<Context> readConfig(const std::string& utf8, bool readError = false) {
+// `read` gets what the reader met.
+std::unique_ptr<Context> readConfig(const std::string& utf8, bool readError = false,
+                                    FileRead* read = nullptr) {
   auto ctx = test::freshContext();
   test::MemoryFiles files;
   files.files["mibo.cfg"] = {test::crlf(sjis(utf8)), readError};
   files.install(*ctx);
-  EXPECT_TRUE(readMainConfig(*ctx));
+  const FileRead result = readMainConfig(*ctx);
+  EXPECT_TRUE(result.found);
+  if (read != nullptr) *read = result;
   ctx->openFile = nullptr;
   return ctx;
 }
@@ -209,8 +213,10 @@ TEST(ReadMainConfig, NoProgramLineGivesNoPrograms) {
 }
 
 TEST(ReadMainConfig, AReadErrorIsReportedAndTheValuesReadStand) {
-  auto ctx = readConfig("#C_DAY\n20\n@T(1,2,3,4,5,0,0,9,/)\nlog\n#TELBASE\n", true);
-  EXPECT_EQ(ctx->console.transcript(), "Read Error\n");
+  FileRead read;
+  auto ctx = readConfig("#C_DAY\n20\n@T(1,2,3,4,5,0,0,9,/)\nlog\n#TELBASE\n", true, &read);
+  EXPECT_TRUE(read.readError);
+  EXPECT_EQ(ctx->console.transcript(), "");
   EXPECT_EQ(ctx->config.settings.periodStartDay, 21);
   EXPECT_EQ(ctx->config.softwareCount, 1);
 }
@@ -219,7 +225,9 @@ TEST(ReadMainConfig, AMissingFileIsReportedToTheCaller) {
   auto ctx = test::freshContext();
   test::MemoryFiles files;
   files.install(*ctx);
-  EXPECT_FALSE(readMainConfig(*ctx));
+  const FileRead read = readMainConfig(*ctx);
+  EXPECT_FALSE(read.found);
+  EXPECT_FALSE(read.readError);
   EXPECT_EQ(files.attempts.size(), 12u);
   EXPECT_EQ(ctx->console.transcript(), "");
 }
@@ -231,7 +239,7 @@ TEST(ReadMainConfig, TheOptionsFileNameIsTheOneRead) {
   files.files["my.cfg"] = {"#TELBASE\r\n2\r\n"};
   files.install(*ctx);
   ctx->options.configFileName = "my.cfg";
-  EXPECT_TRUE(readMainConfig(*ctx));
+  EXPECT_TRUE(readMainConfig(*ctx).found);
   EXPECT_EQ(ctx->config.settings.telBase, 2);
 }
 

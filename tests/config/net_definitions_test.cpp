@@ -9,14 +9,16 @@ namespace mibo {
 namespace {
 
 // Reads the given text as mibo.bil, with the main closing day already read.
+// `read` gets what the reader met.
 std::unique_ptr<Context> readNets(const std::string& utf8, bool readError = false,
-                                  std::int16_t mainStartDay = 21) {
+                                  std::int16_t mainStartDay = 21, FileRead* read = nullptr) {
   auto ctx = test::freshContext();
   ctx->config.settings.periodStartDay = mainStartDay;
   test::MemoryFiles files;
   files.files["mibo.bil"] = {test::crlf(sjis(utf8)), readError};
   files.install(*ctx);
-  readNetDefinitions(*ctx);
+  const FileRead result = readNetDefinitions(*ctx);
+  if (read != nullptr) *read = result;
   ctx->openFile = nullptr;
   return ctx;
 }
@@ -181,8 +183,11 @@ TEST(ReadNetDefinitions, OnlyTenNetsAreKept) {
 }
 
 TEST(ReadNetDefinitions, AReadErrorKeepsTheBlocksClosedBeforeIt) {
-  auto ctx = readNets("#START\nTITLE:A\n#END\n#START\nTITLE:B\n", true);
-  EXPECT_EQ(ctx->console.transcript(), "Read Error\n");
+  FileRead read;
+  auto ctx = readNets("#START\nTITLE:A\n#END\n#START\nTITLE:B\n", true, 21, &read);
+  EXPECT_TRUE(read.found);
+  EXPECT_TRUE(read.readError);
+  EXPECT_EQ(ctx->console.transcript(), "");
   ASSERT_EQ(ctx->config.netCount, 1);
   EXPECT_EQ(ctx->config.netTable[0].title, "A");
 }
@@ -191,7 +196,9 @@ TEST(ReadNetDefinitions, NoFileMeansNoNetsAndNoMessage) {
   auto ctx = test::freshContext();
   test::MemoryFiles files;
   files.install(*ctx);
-  readNetDefinitions(*ctx);
+  const FileRead read = readNetDefinitions(*ctx);
+  EXPECT_FALSE(read.found);
+  EXPECT_FALSE(read.readError);
   EXPECT_EQ(ctx->config.netCount, 0);
   EXPECT_EQ(ctx->console.transcript(), "");
   EXPECT_EQ(files.attempts.front(), "mibo.bil");

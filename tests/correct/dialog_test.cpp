@@ -60,7 +60,7 @@ class Dialog : public ::testing::Test {
     t.midnightCharge = 300;
     t.teleJawsCharge = 600;
     t.netFee[0] = {1200, 400};
-    t.adjustmentDirIndex = 11;
+    ctx.search.adjustmentDirIndex = 11;
   }
 
   // Runs the dialog with a key script; every key must be used.
@@ -337,12 +337,12 @@ TEST_F(Dialog, WritesWhereTheFileWasFound) {
   std::filesystem::create_directory(sub);
   ctx.search.dirs[0] = "";
   ctx.search.dirs[3] = sub;
-  ctx.totals.adjustmentDirIndex = 3;
+  ctx.search.adjustmentDirIndex = 3;
   run("2 1 5 RET y");
   EXPECT_FALSE(fileExists());
   EXPECT_EQ(dir.read("bin/mibo.dat"), "95/04    FM       5 NIFTY-Serve\r\n");
   // Found in the current directory: the bare name, whatever the list holds.
-  ctx.totals.adjustmentDirIndex = -1;
+  ctx.search.adjustmentDirIndex = -1;
   ctx.options.adjustFileName = "adj.dat";
   run("2 1 6 RET y");
   EXPECT_EQ(dir.read("adj.dat"), "95/04    FM       6 NIFTY-Serve\r\n");
@@ -352,7 +352,7 @@ TEST_F(Dialog, WritesWhereTheFileWasFound) {
 TEST_F(Dialog, FirstCorrectionCreatesTheFileInTheCurrentDirectory) {
   ASSERT_FALSE(fileExists());
   ctx.search.dirs[0] = (dir.path() / "nowhere").string() + "/";
-  ctx.totals.adjustmentDirIndex = 11;
+  ctx.search.adjustmentDirIndex = 11;
   run("4 2 300 RET y");
   EXPECT_EQ(file(), "95/03    FG     300 " + sjis("アスキーネット") + "\r\n");
   EXPECT_TRUE(shows(ctx.screen.text, 10, 20, "データを書き込みました"));
@@ -368,7 +368,7 @@ TEST_F(Dialog, UnwritablePlaceSaysNotSavedAndKeepsTheChangeInMemory) {
   std::int32_t fee = ctx.totals.netFee[0][0];
   for (const Case& c : cases) {
     ctx.search.dirs[0] = c.prefix;
-    ctx.totals.adjustmentDirIndex = c.index;
+    ctx.search.adjustmentDirIndex = c.index;
     run("2 1 25 RET y");
     fee += 25;
     EXPECT_EQ(ctx.totals.netFee[0][0], fee) << c.index;
@@ -402,7 +402,7 @@ TEST_F(Dialog, NextLoadingAppliesEveryKind) {
   clearTotals(ctx);
   ctx.totals.netFee[0] = {0, 400};
   readAdjustmentFile(ctx);
-  EXPECT_EQ(ctx.totals.adjustmentDirIndex, -1);
+  EXPECT_EQ(ctx.search.adjustmentDirIndex, -1);
   EXPECT_EQ(ctx.totals.periodTelCharge[0], 300);
   EXPECT_EQ(ctx.totals.nightCharge, 300);
   EXPECT_EQ(ctx.totals.teleJawsCharge, 300);
@@ -415,7 +415,7 @@ TEST_F(Dialog, AppendedLineIsSeenAfterCtrlZOrAMissingLineEnd) {
   const char* existing[] = {"95/03    TM     100 NOON\r\n\x1a", "95/03    TM     100 NOON"};
   for (const char* content : existing) {
     dir.write("mibo.dat", content);
-    ctx.totals.adjustmentDirIndex = -1;
+    ctx.search.adjustmentDirIndex = -1;
     clearTotals(ctx);
     run("1 2 50 RET y");
     EXPECT_TRUE(shows(ctx.screen.text, 10, 20, "データを書き込みました"));

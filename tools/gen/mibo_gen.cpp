@@ -613,7 +613,7 @@ bool verify(const fs::path& dir, const std::vector<Checksum>& expected) {
   const fs::path old = fs::current_path();
   fs::current_path(dir);
   auto ctx = std::make_unique<mibo::Context>();
-  bool ok = mibo::readMainConfig(*ctx);
+  bool ok = mibo::readMainConfig(*ctx).found;
   mibo::readNetDefinitions(*ctx);
   if (!ok || ctx->config.softwareCount != static_cast<int>(expected.size())) {
     std::fprintf(stderr, "verify: mibo.cfg reads as %d programs, expected %zu\n",
@@ -628,11 +628,10 @@ bool verify(const fs::path& dir, const std::vector<Checksum>& expected) {
       ok = false;
       break;
     }
-    ctx->totals.currentSoftware = sw;
     Checksum got;
     mibo::CallRecord r;
     while (reader->next(ctx->line)) {
-      if (!mibo::parseLogLine(*ctx, r)) continue;
+      if (!mibo::parseLogLine(entry, ctx->line, r)) continue;
       addToChecksum(got, r.year, r.month, r.day, r.startSeconds, r.durationSeconds, r.charge,
                     r.destinationName);
     }
