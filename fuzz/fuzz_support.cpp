@@ -171,9 +171,10 @@ std::string describe(const Configuration& config) {
     out << " |";
     for (const FeeRule& r : n.rules)
       out << ' ' << r.amount << '/' << r.unitMinutes << '[' << r.low << ',' << r.high << ']';
-    out << " | " << n.ruleCount << ' ' << n.ruleKind << ' ' << n.baseFee << ' ' << n.feeMin << ' '
-        << n.feeMax << ' ' << n.changeSec << ' ' << n.fix << ' ' << n.periodStartDay << ' '
-        << n.graphMax[0] << ' ' << n.graphMax[1] << ' ' << n.graphType << ' ' << n.target << '\n';
+    out << " | " << n.ruleCount << ' ' << static_cast<int>(n.ruleKind) << ' ' << n.baseFee << ' '
+        << n.feeMin << ' ' << n.feeMax << ' ' << n.changeSec << ' ' << n.fix << ' '
+        << n.periodStartDay << ' ' << n.graphMax[0] << ' ' << n.graphMax[1] << ' ' << n.graphType
+        << ' ' << n.target << '\n';
   }
   return out.str();
 }
@@ -239,7 +240,9 @@ void checkConfiguration(const Configuration& config) {
     }
     check(n.names[9].empty(), "name slot 9 filled");
     check(n.ruleCount >= 0 && n.ruleCount <= 6, "ruleCount outside 0-6");
-    check(n.ruleKind >= 0 && n.ruleKind <= 2, "ruleKind outside 0-2");
+    check(n.ruleKind == RuleKind::None || n.ruleKind == RuleKind::TimeWindows ||
+              n.ruleKind == RuleKind::MinuteTiers,
+          "ruleKind outside 0-2");
   }
 }
 

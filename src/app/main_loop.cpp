@@ -41,18 +41,18 @@ void reloadPeriod(Context& ctx, int offset) {
 
 // One step of the shown period, through the period window or straight away.
 void stepPeriod(Context& ctx, int delta, bool withWindow) {
-  ClearLowerWindow(ctx, 0);
+  ClearLowerWindow(ctx, Divider::Restore);
   stepShownPeriod(ctx, delta);
   int offset = ctx.view.periodOffset + delta;
   if (withWindow) offset = SelectPeriod(ctx, offset);
-  ClearLowerWindow(ctx, 1);
+  ClearLowerWindow(ctx, Divider::Leave);
   reloadPeriod(ctx, offset);
 }
 
 // Back to the period that contains today, read afresh.
 void backToCurrentPeriod(Context& ctx) {
   ctx.view.periodOffset = 0;
-  ClearLowerWindow(ctx, 0);
+  ClearLowerWindow(ctx, Divider::Restore);
   readAndShowToday(ctx);
   reloadPeriod(ctx, 0);
 }
@@ -100,35 +100,35 @@ void pauseAfterCorrection(Context& ctx) {
 void redrawOpenView(Context& ctx) {
   const int offset = ctx.view.periodOffset;
   switch (ctx.view.viewMode) {
-    case 1:
+    case ViewMode::NetDetail:
       DrawNetDetail(ctx, ctx.view.detailNet, offset);
       break;
-    case 2:
+    case ViewMode::NetList:
       DrawNetChargeList(ctx);
       break;
-    case 3:
+    case ViewMode::TelephoneDetail:
       DrawTelephoneDetail(ctx, offset);
       break;
-    case 4:
+    case ViewMode::ProgramList:
       DrawProgramChargeList(ctx);
       break;
-    case 5:
+    case ViewMode::Help:
       DrawHelp(ctx);
       break;
-    case 6:
+    case ViewMode::BestTen:
       DrawBestTen(ctx);
       break;
-    default:
+    case ViewMode::None:
       break;
   }
 }
 
 // The correction dialog, the pause for its last message, and the open view again.
 void correct(Context& ctx) {
-  ClearLowerWindow(ctx, 0);
+  ClearLowerWindow(ctx, Divider::Restore);
   CorrectionDialog(ctx, ctx.view.periodOffset);
   pauseAfterCorrection(ctx);
-  ClearLowerWindow(ctx, 0);
+  ClearLowerWindow(ctx, Divider::Restore);
   redrawOpenView(ctx);
 }
 
@@ -156,41 +156,41 @@ void handleKey(Context& ctx, int key) {
       if (view.periodOffset != 0) backToCurrentPeriod(ctx);
       break;
     case scan::S:
-      ClearLowerWindow(ctx, 0);
+      ClearLowerWindow(ctx, Divider::Restore);
       DrawProgramChargeList(ctx);
-      view.viewMode = 4;
+      view.viewMode = ViewMode::ProgramList;
       break;
     case scan::H:
     case scan::Slash:
     case scan::Help:
-      ClearLowerWindow(ctx, 0);
+      ClearLowerWindow(ctx, Divider::Restore);
       DrawHelp(ctx);
-      view.viewMode = 5;
+      view.viewMode = ViewMode::Help;
       break;
     case scan::N:
-      ClearLowerWindow(ctx, 0);
+      ClearLowerWindow(ctx, Divider::Restore);
       DrawBestTen(ctx);
-      view.viewMode = 6;
+      view.viewMode = ViewMode::BestTen;
       break;
     case scan::B:
       if (!hasNets) break;
-      ClearLowerWindow(ctx, 0);
+      ClearLowerWindow(ctx, Divider::Restore);
       DrawNetChargeList(ctx);
-      view.viewMode = 2;
+      view.viewMode = ViewMode::NetList;
       break;
     case scan::I:
-      ClearLowerWindow(ctx, 1);
+      ClearLowerWindow(ctx, Divider::Leave);
       ClearGraphWindow(ctx);
       DrawPeriodGraph(ctx, view.periodOffset);
       DrawTelephoneDetail(ctx, view.periodOffset);
       view.shownGraphNet = 0;
-      view.viewMode = 3;
+      view.viewMode = ViewMode::TelephoneDetail;
       break;
     case scan::M:
       if (!hasNets) break;
-      ClearLowerWindow(ctx, 0);
+      ClearLowerWindow(ctx, Divider::Restore);
       view.shownGraphNet = static_cast<std::int16_t>(ChooseDetailNet(ctx, view.periodOffset));
-      view.viewMode = 1;
+      view.viewMode = ViewMode::NetDetail;
       view.detailNet = static_cast<std::int16_t>(view.shownGraphNet - 1);
       break;
     case scan::Tab:
@@ -233,11 +233,11 @@ void redrawStartView(Context& ctx, int offset) {
   const int netCount = ctx.config.netCount;
 
   if (options.startWithTelDetail != 0) {
-    ClearLowerWindow(ctx, 1);
+    ClearLowerWindow(ctx, Divider::Leave);
     DrawPeriodGraph(ctx, offset);
     DrawTelephoneDetail(ctx, offset);
     view.shownGraphNet = 0;
-    view.viewMode = 3;
+    view.viewMode = ViewMode::TelephoneDetail;
     return;
   }
 
@@ -253,15 +253,15 @@ void redrawStartView(Context& ctx, int offset) {
 
   if (netCount > 0 && options.startNet != 0) {
     DrawNetDetail(ctx, options.startNet - 1, offset);
-    view.viewMode = 1;
+    view.viewMode = ViewMode::NetDetail;
     view.detailNet = static_cast<std::int16_t>(options.startNet - 1);
   } else if (netCount > 0) {
     DrawNetChargeList(ctx);
     DrawPeriodGraph(ctx, offset);
-    view.viewMode = 2;
+    view.viewMode = ViewMode::NetList;
   } else {
     DrawPeriodGraph(ctx, offset);
-    view.viewMode = 0;
+    view.viewMode = ViewMode::None;
   }
   view.shownGraphNet = options.startNet;
 }
@@ -270,7 +270,7 @@ void redrawStartView(Context& ctx, int offset) {
 void runMainLoop(Context& ctx) {
   ctx.view.periodOffset = 0;
   for (;;) {
-    const int key = ReadKey(ctx, 0);
+    const int key = ReadKey(ctx, KeyPart::ScanCode);
     if (key == scan::Esc || key == scan::Q) return;
     handleKey(ctx, key);
   }

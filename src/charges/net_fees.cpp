@@ -98,7 +98,7 @@ void billCallToNets(Context& ctx, const CallRecord& call, int keyLength,
 
       const int rules = std::clamp<int>(net.ruleCount, 0, kMaxRules);
       bool applied = false;
-      if (net.ruleKind == 1) {
+      if (net.ruleKind == RuleKind::TimeWindows) {
         const std::int64_t startMinute = call.startSeconds / 60;
         const std::int64_t endMinute = (call.startSeconds + billable) / 60;
         for (int r = 1; r < rules; ++r) {
@@ -111,7 +111,7 @@ void billCallToNets(Context& ctx, const CallRecord& call, int keyLength,
           applied = true;
           break;
         }
-      } else if (net.ruleKind == 2) {
+      } else if (net.ruleKind == RuleKind::MinuteTiers) {
         const std::int64_t before = t.netRuleMinutes[pi][0][ni];
         for (int r = 1; r < rules; ++r) {
           const FeeRule& rule = net.rules[static_cast<std::size_t>(r)];

@@ -66,7 +66,7 @@ void parseFeeRule(const LineBuffer& line, std::size_t from, FeeRule& rule, NetEn
   }
   if (scan < end && line.text[scan] == '(') {
     // hh:mm-hh:mm up to ')' (or the line end when it is missing).
-    net.ruleKind = 1;
+    net.ruleKind = RuleKind::TimeWindows;
     const std::size_t close = findMark(line, scan + 1, end, ")");
     const std::size_t colon1 = findMark(line, scan + 1, close, ":");
     const std::size_t dash = findMark(line, colon1 < close ? colon1 + 1 : close, close, "-");
@@ -82,14 +82,14 @@ void parseFeeRule(const LineBuffer& line, std::size_t from, FeeRule& rule, NetEn
   }
   if (scan < end && line.text[scan] == '[') {
     // lo-hi up to ']'; an empty hi (or none at all) leaves the tier open.
-    net.ruleKind = 2;
+    net.ruleKind = RuleKind::MinuteTiers;
     const std::size_t close = findMark(line, scan + 1, end, "]");
     const std::size_t dash = findMark(line, scan + 1, close, "-");
     rule.low = low16(numberBetween(line, scan + 1, dash));
     rule.high = dash + 1 < close ? low16(numberBetween(line, dash + 1, close)) : kOpenTier;
     return;
   }
-  net.ruleKind = 0;
+  net.ruleKind = RuleKind::None;
   rule.low = -1;
   rule.high = -1;
 }

@@ -67,16 +67,16 @@ void ShowAmount(Context& ctx, int column, int row, std::int32_t amount) {
 }
 
 // The amount prompt with its key lines; returns what the field gave.
-std::int32_t AskAmount(Context& ctx, std::string_view prompt, int unsignedOnly) {
+std::int32_t AskAmount(Context& ctx, std::string_view prompt, AmountSign sign) {
   PrintWord(ctx, 3, 17, prompt);
   PrintWord(ctx, 21, 18, "      0 円");
   PrintWord(ctx, 6, 20, "[RET]  ：確定");
   PrintWord(ctx, 6, 21, "[BS]   ：１桁戻る");
   PrintWord(ctx, 6, 22, "[SPACE]：入力データをクリア");
   PrintWord(ctx, 6, 23, "[ESC]  ：キャンセル");
-  const std::int32_t amount = EnterAmount(ctx, 21, 18, unsignedOnly);
+  const std::int32_t amount = EnterAmount(ctx, 21, 18, sign);
   // The signed prompts also take away the range message on row 19.
-  BlankRows(ctx, 6, unsignedOnly != 0 ? 20 : 19, 23, 28);
+  BlankRows(ctx, 6, sign == AmountSign::UnsignedOnly ? 20 : 19, 23, 28);
   return amount;
 }
 
@@ -85,7 +85,7 @@ bool Confirm(Context& ctx) {
   PrintWord(ctx, 10, 20, "よろしいですか？ (Y/N)");
   int key = 0;
   do {
-    key = ReadKey(ctx, 0);
+    key = ReadKey(ctx, KeyPart::ScanCode);
   } while (key != scan::Y && key != scan::N);
   BlankRows(ctx, 10, 20, 20, 22);
   return key == scan::Y;
@@ -93,10 +93,10 @@ bool Confirm(Context& ctx) {
 
 // Asks for an amount until one is 0 or is confirmed; a total given is kept from going
 // below 0. Returns the confirmed amount, or 0 when the user cancelled.
-std::int32_t AskConfirmedAmount(Context& ctx, std::string_view prompt, int unsignedOnly,
+std::int32_t AskConfirmedAmount(Context& ctx, std::string_view prompt, AmountSign sign,
                                 const std::int32_t* rangeTotal) {
   for (;;) {
-    const std::int32_t amount = AskAmount(ctx, prompt, unsignedOnly);
+    const std::int32_t amount = AskAmount(ctx, prompt, sign);
     if (amount == 0) return 0;
     if (rangeTotal != nullptr && wouldGoNegative(*rangeTotal, amount)) {
       PrintWord(ctx, 6, 19, "指定できる範囲を超えています");
@@ -158,7 +158,7 @@ void CorrectTelephoneCharge(Context& ctx, int offset) {
   }
   int key = 0;
   do {
-    key = ReadKey(ctx, 1);
+    key = ReadKey(ctx, KeyPart::CharacterCode);
   } while (key < '1' || key > '4');
   const BandChoice& choice = kBands[static_cast<std::size_t>(key - '1')];
 
@@ -169,7 +169,7 @@ void CorrectTelephoneCharge(Context& ctx, int offset) {
                  sjis("該当時間帯合計 %6ld 円").c_str(), static_cast<long>(total));
 
   const std::int32_t amount =
-      AskConfirmedAmount(ctx, "いくらプラス（マイナス）しますか？", 0, &total);
+      AskConfirmedAmount(ctx, "いくらプラス（マイナス）しますか？", AmountSign::Signed, &total);
   if (amount == 0) {
     ShowCancelled(ctx);
     return;
@@ -223,7 +223,7 @@ void CorrectNetFee(Context& ctx) {
                  sjis("合計         %6ld 円").c_str(), static_cast<long>(fee));
 
   const std::int32_t amount =
-      AskConfirmedAmount(ctx, "いくらプラス（マイナス）しますか？", 0, &fee);
+      AskConfirmedAmount(ctx, "いくらプラス（マイナス）しますか？", AmountSign::Signed, &fee);
   if (amount == 0) {
     ShowCancelled(ctx);
     return;
@@ -239,8 +239,9 @@ void CorrectNetExtra(Context& ctx, bool infoFee) {
   if (net < 0) return;
   const auto n = static_cast<std::size_t>(net);
 
-  const std::int32_t amount = AskConfirmedAmount(
-      ctx, infoFee ? "いくら追加しますか？" : "いくら割引しますか？", 1, nullptr);
+  const std::int32_t amount =
+      AskConfirmedAmount(ctx, infoFee ? "いくら追加しますか？" : "いくら割引しますか？",
+                         AmountSign::UnsignedOnly, nullptr);
   if (amount == 0) {
     ShowCancelled(ctx);
     return;
@@ -257,13 +258,13 @@ void CorrectNetExtra(Context& ctx, bool infoFee) {
 }  // namespace
 
 // Edited only at its right end, like a pocket calculator; keeps the last six digits.
-std::int32_t EnterAmount(Context& ctx, int column, int row, int unsignedOnly) {
+std::int32_t EnterAmount(Context& ctx, int column, int row, AmountSign sign) {
   std::int32_t amount = 0;
   bool negative = false;
   ctx.kit.Locate(row, column + 6);
   ctx.kit.SetCursorVisible(1);
   for (;;) {
-    const auto key = static_cast<KeyCode>(ReadKey(ctx, -1));
+    const auto key = static_cast<KeyCode>(ReadKey(ctx, KeyPart::WholeKey));
     const std::uint8_t code = scanOf(key);
     const std::uint8_t ch = charOf(key);
     if (code == scan::Space) {
@@ -284,7 +285,7 @@ std::int32_t EnterAmount(Context& ctx, int column, int row, int unsignedOnly) {
       ShowAmount(ctx, column, row, amount);
       continue;
     }
-    if (unsignedOnly == 0 && (ch == '-' || ch == '+')) {
+    if (sign == AmountSign::Signed && (ch == '-' || ch == '+')) {
       if (ch == '-' && !negative) {
         amount = -amount;
         negative = true;
@@ -321,7 +322,7 @@ int ChooseCorrectionNet(Context& ctx) {
     PrintFormatted(ctx, 3, 15 + i, colour, "%1d: %s", i + 1, title.c_str());
   }
   for (;;) {
-    const int ch = ReadKey(ctx, 1);
+    const int ch = ReadKey(ctx, KeyPart::CharacterCode);
     int net = -1;
     if (ch >= '1' && ch <= '9') net = ch - '1';
     if (ch == '0' && count == kMaxNets) net = kMaxNets - 1;
@@ -341,7 +342,7 @@ void CorrectionDialog(Context& ctx, int offset) {
   PrintWord(ctx, 7, 18, "4: 各種特別割引");
   int kind = 0;
   do {
-    kind = ReadKey(ctx, 1);
+    kind = ReadKey(ctx, KeyPart::CharacterCode);
   } while ((kind < '1' || kind > '4') && kind != kCharEsc);
   if (kind == kCharEsc) {
     ShowCancelled(ctx);

@@ -7,9 +7,11 @@
 
 namespace mibo {
 
+// Whether the amount field takes the sign keys '-' and '+'.
+enum class AmountSign { Signed = 0, UnsignedOnly = 1 };
 // Calculator-style amount field at (column, row); returns the amount, 0 for ESC or an
-// empty RETURN. With unsignedOnly not 0 the sign keys are ignored.
-std::int32_t EnterAmount(Context& ctx, int column, int row, int unsignedOnly);
+// empty RETURN. An unsigned-only field ignores the sign keys.
+std::int32_t EnterAmount(Context& ctx, int column, int row, AmountSign sign);
 // The 0-based net chosen for a correction; needs at least one net.
 int ChooseCorrectionNet(Context& ctx);
 // The E dialog: one correction entered, confirmed, applied and appended.

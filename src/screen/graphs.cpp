@@ -116,7 +116,7 @@ void DrawNetGraph(Context& ctx, int net, int offset) {
   GraphData graph;
   graph.slot = net + 1;
   std::string word;
-  if (entry.ruleKind == 2 || entry.graphType == 1) {
+  if (entry.ruleKind == RuleKind::MinuteTiers || entry.graphType == 1) {
     graph.value = [&totals, n](std::size_t p, std::size_t d) {
       return totals.netDayMinutes[p][d][n];
     };

@@ -95,7 +95,7 @@ void DrawNetChargeList(Context& ctx) {
     if (ctx.totals.netMerged[static_cast<std::size_t>(n)] != 0) continue;
     if (i == kNetsPerPage) {
       PrintFormatted(ctx, 10, 23, ctx.config.settings.wordColor, "Hit Any Key to Next");
-      ReadKey(ctx, 0);
+      ReadKey(ctx, KeyPart::ScanCode);
       BlankRows(ctx, 1, 13, 24, 40);
       PrintNetTotal(ctx, total);
       i = 0;

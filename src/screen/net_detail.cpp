@@ -45,7 +45,7 @@ int ChooseDetailNet(Context& ctx, int offset) {
   }
 
   for (;;) {
-    const int key = ReadKey(ctx, 1);
+    const int key = ReadKey(ctx, KeyPart::CharacterCode);
     int chosen = -1;
     if (key >= '1' && key <= '9' && key - '0' <= nets) chosen = key - '1';
     if (key == '0' && nets == 10) chosen = 9;
@@ -94,7 +94,7 @@ void DrawNetDetail(Context& ctx, int net, int offset) {
   const std::int32_t minutes = totals.netRuleMinutes[0][0][n];
   const std::int32_t previousMinutes = totals.netRuleMinutes[1][0][n];
 
-  if (entry.ruleKind != 2) {
+  if (entry.ruleKind != RuleKind::MinuteTiers) {
     const std::int32_t forecast = clamp32(fee * periodDays / elapsedDays);
     if (offset == 0) {
       PrintFormatted(ctx, 3, 15, word, sjis("今月分予想                 %6ld 円").c_str(),

@@ -36,7 +36,7 @@ int SelectPeriod(Context& ctx, int offset) {
     PrintFormatted(ctx, 3, 14, s.wordColor,
                    sjis("集計期間  :   '%2d/%2d/%2d ～ '%2d/%2d/%2d\n").c_str(), shown.startYear,
                    shown.startMonth, shown.startDay, shown.endYear, shown.endMonth, shown.endDay);
-    const int key = ReadKey(ctx, 0);
+    const int key = ReadKey(ctx, KeyPart::ScanCode);
     if (key == scan::Return) break;
     if (isBackKey(key) && offset > kEarliestOffset) {
       stepShownPeriod(ctx, -1);

@@ -17,10 +17,15 @@ void PrintAt(Context& ctx, int column, int row, int colour);
 // Shorthand: format, then print.
 void PrintFormatted(Context& ctx, int column, int row, int colour, const char* format, ...);
 void BlankRows(Context& ctx, int column, int firstRow, int lastRow, int width);
-// mode 0 scan code, 1 character code, otherwise the whole KeyCode.
-int ReadKey(Context& ctx, int mode);
+// Which part of a key ReadKey returns.
+enum class KeyPart { ScanCode = 0, CharacterCode = 1, WholeKey = -1 };
+// Waits for a key and returns that part of it.
+int ReadKey(Context& ctx, KeyPart part);
 void DrawDivider(Context& ctx, int colour);
-void ClearLowerWindow(Context& ctx, int keepDetail);
+// Whether clearing the lower window draws the divider and the "基本" title again; the
+// telephone detail, which covers them, leaves them off.
+enum class Divider { Restore = 0, Leave = 1 };
+void ClearLowerWindow(Context& ctx, Divider divider);
 void ClearGraphWindow(Context& ctx);
 // A report line at column 3: the label, blanks, the figure ending in column 35, the unit;
 // a figure wider than its field takes the blanks, so the line still ends by column 38.

@@ -51,11 +51,16 @@ void BlankRows(Context& ctx, int column, int firstRow, int lastRow, int width) {
   }
 }
 
-// Waits for a key: its scan code (mode 0), character code (1) or the whole code.
-int ReadKey(Context& ctx, int mode) {
+int ReadKey(Context& ctx, KeyPart part) {
   const KeyCode key = ctx.keys->readKey();
-  if (mode == 0) return scanOf(key);
-  if (mode == 1) return charOf(key);
+  switch (part) {
+    case KeyPart::ScanCode:
+      return scanOf(key);
+    case KeyPart::CharacterCode:
+      return charOf(key);
+    case KeyPart::WholeKey:
+      break;
+  }
   return key;
 }
 
@@ -65,12 +70,12 @@ void DrawDivider(Context& ctx, int colour) {
   ctx.kit.FillBox(3, 4, 167, 317, 170);
 }
 
-// Empties the lower window; keepDetail 0 also restores the divider and "基本".
-void ClearLowerWindow(Context& ctx, int keepDetail) {
+// Empties the lower window.
+void ClearLowerWindow(Context& ctx, Divider divider) {
   BlankRows(ctx, 1, 11, 24, 40);
   // A list of ten programs ends on row 25, whose left half nothing else uses.
   BlankRows(ctx, 1, 25, 25, 40);
-  if (keepDetail != 0) return;
+  if (divider == Divider::Leave) return;
   DrawDivider(ctx, 8);
   PrintFormatted(ctx, 18, 2, ctx.config.settings.windowTitleColor, "%s", sjis("基本").c_str());
 }

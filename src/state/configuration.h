@@ -70,12 +70,15 @@ struct FeeRule {
   std::int16_t high = 0;
 };
 
+// What a net's fee rules after the first are; the numbers are those of the net file.
+enum class RuleKind : std::int16_t { None = 0, TimeWindows = 1, MinuteTiers = 2 };
+
 struct NetEntry {
   std::string title;                    // at most 39 bytes
   std::array<std::string, 10> names{};  // slot 9 stays empty
   std::array<FeeRule, 6> rules{};
   std::int16_t ruleCount = 0;
-  std::int16_t ruleKind = 0;  // 0 none, 1 time windows, 2 minute tiers
+  RuleKind ruleKind = RuleKind::None;
   std::int16_t baseFee = 0;
   std::int16_t feeMin = 0;
   std::int16_t feeMax = 0;

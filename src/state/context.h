@@ -16,6 +16,7 @@
 #include "state/calendar.h"
 #include "state/configuration.h"
 #include "state/totals.h"
+#include "state/view.h"
 
 namespace mibo {
 
@@ -23,14 +24,6 @@ namespace mibo {
 struct OutputLine {
   static constexpr std::size_t kCapacity = 256;
   char text[kCapacity] = {};
-};
-
-// Which report the lower window shows and which graph the graph window shows.
-struct ViewState {
-  std::int16_t periodOffset = 0;   // 0 current period, -1 the one before, ...
-  std::int16_t viewMode = 0;       // 0-6
-  std::int16_t detailNet = 0;      // 0-based
-  std::int16_t shownGraphNet = 0;  // 0 period graph, n net n (1-based)
 };
 
 struct Context {

@@ -144,7 +144,7 @@ TEST_F(CorrectionLoop, HelpIsShownAgainAfterTheDialog) {
   EXPECT_TRUE(shows(after, 12, 12, "     ヘルプ   "));
   EXPECT_TRUE(shows(after, 6, 20, "[M] ネット別課金詳細データ表示"));
   EXPECT_TRUE(shows(after, 6, 21, "[E] 各種データ修正"));
-  EXPECT_EQ(ctx->view.viewMode, 5);
+  EXPECT_EQ(ctx->view.viewMode, ViewMode::Help);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "mibo.dat"));
 }
 
@@ -153,7 +153,7 @@ TEST_F(CorrectionLoop, WithoutNetsTheLowerWindowStaysEmpty) {
   run("e 3 q");
   EXPECT_TRUE(shows(keys->presented.back(), 10, 20, "修正するネットがありません"));
   for (int row = 11; row <= 24; ++row) EXPECT_TRUE(shows(keys->seen[2], 1, row, blanks(40)));
-  EXPECT_EQ(ctx->view.viewMode, 0);
+  EXPECT_EQ(ctx->view.viewMode, ViewMode::None);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "mibo.dat"));
 }
 

@@ -115,7 +115,7 @@ TEST_F(MainLoopTest, BasicDataWindowAndForecastOfTheCurrentPeriod) {
   EXPECT_EQ(at(3, 10, 36), "深夜率                       25.0 ％");
   EXPECT_EQ(at(56, 25, 21), "[H],[?],[HELP] ヘルプ");
   // The start view with nets: the net list, with MyNet 31 + 11 minutes at 10 yen.
-  EXPECT_EQ(view().viewMode, 2);
+  EXPECT_EQ(view().viewMode, ViewMode::NetList);
   EXPECT_EQ(view().shownGraphNet, 0);
   EXPECT_EQ(at(12, 12, 16), "ネット別課金一覧");
   EXPECT_EQ(at(2, 13, 28), "MyNet                  420円");
@@ -192,7 +192,7 @@ TEST_F(MainLoopTest, PeriodKeysTable) {
     EXPECT_EQ(periodLine(), c.period) << c.script;
     EXPECT_EQ(source->consumed(), keyCount) << c.script;
     // Every change of period ends in the start view: the net list and the period graph.
-    EXPECT_EQ(view().viewMode, 2) << c.script;
+    EXPECT_EQ(view().viewMode, ViewMode::NetList) << c.script;
     EXPECT_EQ(at(12, 12, 16), "ネット別課金一覧") << c.script;
     EXPECT_EQ(at(56, 2, 8), "通話料金") << c.script;
     // The forecast row is written for the current period only.
@@ -216,7 +216,7 @@ TEST_F(MainLoopTest, KeysThatDoNotApplyInTheCurrentPeriodChangeNothing) {
     run(script);
     EXPECT_EQ(source->consumed(), keyCount) << script;
     EXPECT_EQ(view().periodOffset, 0) << script;
-    EXPECT_EQ(view().viewMode, 2) << script;
+    EXPECT_EQ(view().viewMode, ViewMode::NetList) << script;
     for (int row = 1; row <= kTextRows; ++row) {
       EXPECT_EQ(textAt(ctx->screenAtEnd, 1, row, 80), textAt(before, 1, row, 80))
           << script << " row " << row;
@@ -228,19 +228,19 @@ TEST_F(MainLoopTest, KeysThatDoNotApplyInTheCurrentPeriodChangeNothing) {
 TEST_F(MainLoopTest, ReportKeysSetTheViewAndDrawTheirReport) {
   struct Case {
     const char* script;
-    int viewMode;
+    ViewMode viewMode;
     int column;
     const char* title;  // at row 12
   };
   const std::vector<Case> cases = {
-      {"S", 4, 10, "通信ソフト別料金"},
-      {"N", 6, 8, "ネット別通話料金ベスト１０"},
-      {"H", 5, 17, "ヘルプ"},
-      {"?", 5, 17, "ヘルプ"},
-      {"HELP", 5, 17, "ヘルプ"},
-      {"S B", 2, 12, "ネット別課金一覧"},
-      {"M 2", 1, 11, "Other 課金データ"},
-      {"N H S", 4, 10, "通信ソフト別料金"},
+      {"S", ViewMode::ProgramList, 10, "通信ソフト別料金"},
+      {"N", ViewMode::BestTen, 8, "ネット別通話料金ベスト１０"},
+      {"H", ViewMode::Help, 17, "ヘルプ"},
+      {"?", ViewMode::Help, 17, "ヘルプ"},
+      {"HELP", ViewMode::Help, 17, "ヘルプ"},
+      {"S B", ViewMode::NetList, 12, "ネット別課金一覧"},
+      {"M 2", ViewMode::NetDetail, 11, "Other 課金データ"},
+      {"N H S", ViewMode::ProgramList, 10, "通信ソフト別料金"},
   };
   for (const Case& c : cases) {
     run(c.script);
@@ -254,20 +254,20 @@ TEST_F(MainLoopTest, ReportKeysSetTheViewAndDrawTheirReport) {
 
 TEST_F(MainLoopTest, TelephoneDetailKeyAndBackToAnotherReport) {
   run("I");
-  EXPECT_EQ(view().viewMode, 3);
+  EXPECT_EQ(view().viewMode, ViewMode::TelephoneDetail);
   EXPECT_EQ(view().shownGraphNet, 0);
   EXPECT_EQ(at(10, 2, 18), "通話料金詳細データ");
   EXPECT_EQ(ctx->screenAtEnd.graphics.get(100, 168), 0);  // its first line is row 11
   EXPECT_EQ(at(56, 2, 8), "通話料金");
   run("I S");
-  EXPECT_EQ(view().viewMode, 4);
+  EXPECT_EQ(view().viewMode, ViewMode::ProgramList);
   EXPECT_EQ(at(10, 2, 18), "通話料金基本データ");
   EXPECT_EQ(ctx->screenAtEnd.graphics.get(100, 168), 8);
 }
 
 TEST_F(MainLoopTest, NetDetailKeyRemembersTheChosenNet) {
   run("M 1");
-  EXPECT_EQ(view().viewMode, 1);
+  EXPECT_EQ(view().viewMode, ViewMode::NetDetail);
   EXPECT_EQ(view().detailNet, 0);
   EXPECT_EQ(view().shownGraphNet, 1);
   run("M 2");
@@ -320,10 +320,12 @@ TEST_F(MainLoopTest, EscAndQEndTheLoopAtOnce) {
   struct Case {
     const char* script;
     std::size_t consumed;
-    int viewMode;
+    ViewMode viewMode;
   };
   const std::vector<Case> cases = {
-      {"ESC S", 1, 2}, {"Q S", 1, 2}, {"H ESC S", 2, 5}, {"N Q B", 2, 6}, {"I ESC", 2, 3},
+      {"ESC S", 1, ViewMode::NetList},         {"Q S", 1, ViewMode::NetList},
+      {"H ESC S", 2, ViewMode::Help},          {"N Q B", 2, ViewMode::BestTen},
+      {"I ESC", 2, ViewMode::TelephoneDetail},
   };
   for (const Case& c : cases) {
     run(c.script);
@@ -336,26 +338,26 @@ TEST_F(MainLoopTest, StartViewWithTelephoneDetail) {
   for (const std::vector<std::string>& options :
        {std::vector<std::string>{"-I"}, std::vector<std::string>{"-I", "-M2"}}) {
     run("", options);
-    EXPECT_EQ(view().viewMode, 3);
+    EXPECT_EQ(view().viewMode, ViewMode::TelephoneDetail);
     EXPECT_EQ(view().shownGraphNet, 0);
     EXPECT_EQ(at(10, 2, 18), "通話料金詳細データ");
     EXPECT_EQ(at(56, 2, 8), "通話料金");
   }
   run("S ROLLDOWN", {"-I"});  // every change of period shows the detail again
-  EXPECT_EQ(view().viewMode, 3);
+  EXPECT_EQ(view().viewMode, ViewMode::TelephoneDetail);
   EXPECT_EQ(view().periodOffset, -1);
   EXPECT_EQ(at(10, 2, 18), "通話料金詳細データ");
 }
 
 TEST_F(MainLoopTest, StartViewWithAStartNet) {
   run("", {"-M2"});
-  EXPECT_EQ(view().viewMode, 1);
+  EXPECT_EQ(view().viewMode, ViewMode::NetDetail);
   EXPECT_EQ(view().detailNet, 1);
   EXPECT_EQ(view().shownGraphNet, 2);
   EXPECT_EQ(at(11, 12, 16), "Other 課金データ");
   EXPECT_EQ(at(55, 2, 10), "Other 課金");
   run("S ROLLDOWN", {"-M2"});
-  EXPECT_EQ(view().viewMode, 1);
+  EXPECT_EQ(view().viewMode, ViewMode::NetDetail);
   EXPECT_EQ(view().detailNet, 1);
   EXPECT_EQ(at(11, 12, 16), "Other 課金データ");
   EXPECT_EQ(at(3, 13, 36), "集計期間  :   '93/12/21 ～ '94/ 1/20");
@@ -368,7 +370,7 @@ TEST_F(MainLoopTest, StartNetMergedIntoAnEarlierNetFallsBackToTheList) {
   dir.writeSjis("mibo.bil", nets("MyNet"));
   run("ROLLDOWN ROLLUP", {"-M2"});
   EXPECT_EQ(ctx->options.startNet, 0);
-  EXPECT_EQ(view().viewMode, 2);
+  EXPECT_EQ(view().viewMode, ViewMode::NetList);
   EXPECT_EQ(view().shownGraphNet, 0);
   // Net 2 is folded into net 1: one row of 420 + 620 yen.
   EXPECT_EQ(at(2, 13, 28), "MyNet                 1040円");
@@ -379,14 +381,14 @@ TEST_F(MainLoopTest, StartNetMergedIntoAnEarlierNetFallsBackToTheList) {
 TEST_F(MainLoopTest, StartNetThatNamesNoNetFallsBackToTheViewWithoutIt) {
   run("TAB", {"-M5"});
   EXPECT_EQ(ctx->options.startNet, 0);
-  EXPECT_EQ(view().viewMode, 2);
+  EXPECT_EQ(view().viewMode, ViewMode::NetList);
   EXPECT_EQ(view().shownGraphNet, 0);
   EXPECT_EQ(ctx->config.settings.graphType, 2);
   EXPECT_EQ(at(56, 2, 8), "通話時間");
 
   std::remove((dir.path() / "mibo.bil").c_str());
   run("TAB", {"-M3"});
-  EXPECT_EQ(view().viewMode, 0);
+  EXPECT_EQ(view().viewMode, ViewMode::None);
   EXPECT_EQ(view().shownGraphNet, 0);
   EXPECT_EQ(ctx->config.settings.graphType, 2);
   EXPECT_EQ(at(56, 2, 8), "通話時間");
@@ -397,7 +399,7 @@ TEST_F(MainLoopTest, WithoutNetsOnlyThePeriodGraphAndNoNetKeys) {
   std::remove((dir.path() / "mibo.bil").c_str());
   for (const char* script : {"", "B", "M 1", "B M 1 ROLLDOWN ROLLUP"}) {
     run(script);
-    EXPECT_EQ(view().viewMode, 0) << script;
+    EXPECT_EQ(view().viewMode, ViewMode::None) << script;
     EXPECT_EQ(view().shownGraphNet, 0) << script;
     EXPECT_TRUE(lowerWindowEmpty()) << script;
     EXPECT_EQ(at(56, 2, 8), "通話料金") << script;
@@ -405,13 +407,14 @@ TEST_F(MainLoopTest, WithoutNetsOnlyThePeriodGraphAndNoNetKeys) {
   }
   struct Case {
     const char* script;
-    int viewMode, column;
+    ViewMode viewMode;
+    int column;
     const char* title;
   };
   const std::vector<Case> cases = {
-      {"S", 4, 10, "通信ソフト別料金"},
-      {"N", 6, 8, "ネット別通話料金ベスト１０"},
-      {"H", 5, 17, "ヘルプ"},
+      {"S", ViewMode::ProgramList, 10, "通信ソフト別料金"},
+      {"N", ViewMode::BestTen, 8, "ネット別通話料金ベスト１０"},
+      {"H", ViewMode::Help, 17, "ヘルプ"},
   };
   for (const Case& c : cases) {
     run(c.script);
@@ -419,13 +422,13 @@ TEST_F(MainLoopTest, WithoutNetsOnlyThePeriodGraphAndNoNetKeys) {
     EXPECT_EQ(at(c.column, 12, test::columnsOf(c.title)), c.title) << c.script;
   }
   run("I");
-  EXPECT_EQ(view().viewMode, 3);
+  EXPECT_EQ(view().viewMode, ViewMode::TelephoneDetail);
   EXPECT_EQ(at(10, 2, 18), "通話料金詳細データ");
 }
 
 TEST_F(MainLoopTest, CorrectionWhileHelpIsOpenRedrawsHelpAfterThePause) {
   run("H E ESC");
-  EXPECT_EQ(view().viewMode, 5);
+  EXPECT_EQ(view().viewMode, ViewMode::Help);
   EXPECT_EQ(at(17, 12, 6), "ヘルプ");
   // The dialog's last message is gone: row 20 is the help's again.
   EXPECT_EQ(at(1, 20, 40), "     [M] ネット別課金詳細データ表示     ");
@@ -440,13 +443,13 @@ TEST_F(MainLoopTest, CorrectionWhileHelpIsOpenRedrawsHelpAfterThePause) {
 TEST_F(MainLoopTest, PauseEndsAtTheNextMinuteWhenStartedAtSecond59) {
   run("H E ESC", {}, CivilDate{1994, 2, 5}, 59);
   EXPECT_EQ(clock->seconds_, 61);  // 59, then 00 of the next minute
-  EXPECT_EQ(view().viewMode, 5);
+  EXPECT_EQ(view().viewMode, ViewMode::Help);
 }
 
 TEST_F(MainLoopTest, CorrectionInTheViewWithoutReportLeavesTheLowerWindowEmpty) {
   std::remove((dir.path() / "mibo.bil").c_str());
   run("E ESC");
-  EXPECT_EQ(view().viewMode, 0);
+  EXPECT_EQ(view().viewMode, ViewMode::None);
   EXPECT_TRUE(lowerWindowEmpty());
   EXPECT_EQ(source->presents, 1);
 }

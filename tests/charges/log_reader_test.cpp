@@ -457,7 +457,7 @@ TEST(LoadPeriod, LogsReadSideBySideGiveTheTotalsOfOneAtATime) {
     ctx.config.netCount = 2;
     ctx.config.netTable[0] = net("A", "AB");
     ctx.config.netTable[1] = net("B", "B");
-    ctx.config.netTable[1].ruleKind = 2;
+    ctx.config.netTable[1].ruleKind = RuleKind::MinuteTiers;
     ctx.config.netTable[1].rules[1] = rule(10, 1, 0, 30);
     ctx.config.netTable[1].rules[2] = rule(5, 1, 30, 60);
     ctx.config.netTable[1].ruleCount = 3;

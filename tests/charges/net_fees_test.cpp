@@ -128,7 +128,7 @@ TEST(BillCallToNets, TimeWindows) {
   // Rule 1: 23:00 to 24:00 at 5 yen; rule 2: 23:00 to 8:00, over midnight, at 8 yen; rule 3:
   // all day at 1 yen; rule 0: 10 yen.
   NetEntry e = net("N", "MYNET");
-  e.ruleKind = 1;
+  e.ruleKind = RuleKind::TimeWindows;
   e.ruleCount = 3;
   e.rules[1] = rule(5, 1, 1380, 1440);
   e.rules[2] = rule(8, 1, 1380, 480);
@@ -162,7 +162,7 @@ TEST(BillCallToNets, TimeWindows) {
 TEST(BillCallToNets, TheWindowTestUsesBillableSeconds) {
   // 23:00 to 24:00: a call of 23:30 for 35 minutes less 10 deducted ends at 23:55.
   NetEntry e = net("N", "MYNET");
-  e.ruleKind = 1;
+  e.ruleKind = RuleKind::TimeWindows;
   e.ruleCount = 2;
   e.rules[1] = rule(5, 1, 1380, 1440);
   e.fix = 600;
@@ -174,7 +174,7 @@ TEST(BillCallToNets, TheWindowTestUsesBillableSeconds) {
 
 TEST(BillCallToNets, MinuteTiers) {
   NetEntry e = net("N", "MYNET", 3);
-  e.ruleKind = 2;
+  e.ruleKind = RuleKind::MinuteTiers;
   e.ruleCount = 3;
   e.rules[1] = rule(10, 1, 0, 60);
   e.rules[2] = rule(5, 1, 60, 32767);
@@ -206,7 +206,7 @@ TEST(BillCallToNets, TierCrossingsWithUnitsAndBeyondTheLastTier) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     NetEntry e = net("N", "MYNET", 1);
-    e.ruleKind = 2;
+    e.ruleKind = RuleKind::MinuteTiers;
     e.ruleCount = static_cast<std::int16_t>(c.ruleCount);
     e.rules[1] = rule(10, 3, 0, 60);
     e.rules[2] = c.second;
@@ -217,7 +217,7 @@ TEST(BillCallToNets, TierCrossingsWithUnitsAndBeyondTheLastTier) {
   }
   // Past the last tier, later calls fit no tier and fall back to rule 0.
   NetEntry e = net("N", "MYNET", 1);
-  e.ruleKind = 2;
+  e.ruleKind = RuleKind::MinuteTiers;
   e.ruleCount = 2;
   e.rules[1] = rule(10, 1, 0, 60);
   NetFixture f({e});

@@ -42,13 +42,13 @@ struct LoadFixture {
     c.softwareCount = 2;
 
     NetEntry pcNet = net("PC-NET", "PCNET");
-    pcNet.ruleKind = 1;
+    pcNet.ruleKind = RuleKind::TimeWindows;
     pcNet.ruleCount = 2;
     pcNet.rules[1] = rule(5, 1, 1380, 1440);
     pcNet.baseFee = 300;
     pcNet.periodStartDay = 21;
     NetEntry nifty = net("NIFTY", "NIFTY", 20);
-    nifty.ruleKind = 2;
+    nifty.ruleKind = RuleKind::MinuteTiers;
     nifty.ruleCount = 3;
     nifty.rules[1] = rule(10, 1, 0, 60);
     nifty.rules[2] = rule(5, 1, 60, 32767);

@@ -25,23 +25,25 @@ std::unique_ptr<Context> readNets(const std::string& utf8, bool readError = fals
 
 struct RuleCase {
   const char* line;
-  std::int16_t amount, unitMinutes, low, high, ruleKind;
+  std::int16_t amount, unitMinutes, low, high;
+  RuleKind ruleKind;
 };
 
 TEST(ReadNetDefinitions, EveryFeeRuleForm) {
   const RuleCase cases[] = {
-      {"FEE0:10/1", 10, 1, -1, -1, 0},
-      {"FEE0:10/3", 10, 3, -1, -1, 0},
-      {"FEE1:8/1(23:00-08:00)", 8, 1, 1380, 480, 1},
-      {"FEE1:20/2(9:30-17:00", 20, 2, 570, 1020, 1},  // ')' missing: up to the line end
-      {"FEE1:15[0-60]", 15, 1, 0, 60, 2},
-      {"FEE2:10/3[60-]", 10, 3, 60, 32767, 2},
-      {"FEE2:10/1[60-", 10, 1, 60, 32767, 2},  // ']' missing
-      {"FEE2:5[30]", 5, 1, 30, 32767, 2},      // no '-': an open tier from 30
-      {"FEE0: 12 / 2", 12, 2, -1, -1, 0},      // blanks before the numbers
-      {"FEE0:10", 10, 1, -1, -1, 0},           // no unit: per minute
-      {"FEE0 : 7/1", 7, 1, -1, -1, 0},         // text before the ':'
-      {"FEE0:", 0, 1, -1, -1, 0},              // empty
+      {"FEE0:10/1", 10, 1, -1, -1, RuleKind::None},
+      {"FEE0:10/3", 10, 3, -1, -1, RuleKind::None},
+      {"FEE1:8/1(23:00-08:00)", 8, 1, 1380, 480, RuleKind::TimeWindows},
+      {"FEE1:20/2(9:30-17:00", 20, 2, 570, 1020,
+       RuleKind::TimeWindows},  // ')' missing: up to the line end
+      {"FEE1:15[0-60]", 15, 1, 0, 60, RuleKind::MinuteTiers},
+      {"FEE2:10/3[60-]", 10, 3, 60, 32767, RuleKind::MinuteTiers},
+      {"FEE2:10/1[60-", 10, 1, 60, 32767, RuleKind::MinuteTiers},  // ']' missing
+      {"FEE2:5[30]", 5, 1, 30, 32767, RuleKind::MinuteTiers},      // no '-': an open tier from 30
+      {"FEE0: 12 / 2", 12, 2, -1, -1, RuleKind::None},             // blanks before the numbers
+      {"FEE0:10", 10, 1, -1, -1, RuleKind::None},                  // no unit: per minute
+      {"FEE0 : 7/1", 7, 1, -1, -1, RuleKind::None},                // text before the ':'
+      {"FEE0:", 0, 1, -1, -1, RuleKind::None},                     // empty
   };
   for (const auto& c : cases) {
     auto ctx = test::freshContext();
@@ -65,11 +67,11 @@ TEST(ReadNetDefinitions, EveryFeeRuleForm) {
 
 TEST(ReadNetDefinitions, TheLastFeeLineWithAValueDecidesTheKind) {
   auto ctx = readNets("#START\nFEE0:10/1\nFEE1:8/1(23:00-08:00)\nFEE2:9/1\n#END\n");
-  EXPECT_EQ(ctx->config.netTable[0].ruleKind, 0);
+  EXPECT_EQ(ctx->config.netTable[0].ruleKind, RuleKind::None);
   EXPECT_EQ(ctx->config.netTable[0].ruleCount, 3);
 
   ctx = readNets("#START\nFEE0:10/1\nFEE1:8/1(23:00-08:00)\nFEE3:\n#END\n");
-  EXPECT_EQ(ctx->config.netTable[0].ruleKind, 1);  // the empty FEE3 leaves it
+  EXPECT_EQ(ctx->config.netTable[0].ruleKind, RuleKind::TimeWindows);  // the empty FEE3 leaves it
   EXPECT_EQ(ctx->config.netTable[0].ruleCount, 4);
   const FeeRule& empty = ctx->config.netTable[0].rules[3];
   EXPECT_EQ(empty.amount, 0);

@@ -14,7 +14,7 @@ using test::WatchingKeys;
 
 struct AmountCase {
   const char* keys;  // typed before RETURN (or ESC)
-  int unsignedOnly;
+  AmountSign sign;
   const char* field;    // the seven columns of the field while RETURN is awaited
   std::int32_t result;  // what the field returns
 };
@@ -27,7 +27,7 @@ TEST_P(AmountField, ShowsAndReturnsTheAmount) {
   ctx.config.settings.wordColor = 5;
   WatchingKeys keys(ctx, c.keys);
   ctx.keys = &keys;
-  const std::int32_t result = EnterAmount(ctx, 21, 18, c.unsignedOnly);
+  const std::int32_t result = EnterAmount(ctx, 21, 18, c.sign);
   EXPECT_EQ(result, c.result);
   EXPECT_EQ(keys.consumed(), keys.size());
   // The field as it stood when the last key (RETURN or ESC) was read.
@@ -36,31 +36,34 @@ TEST_P(AmountField, ShowsAndReturnsTheAmount) {
   EXPECT_FALSE(ctx.screen.text.cursorVisible);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, AmountField,
-    ::testing::Values(
-        // A seventh digit pushes the first one out.
-        AmountCase{"1234567 RET", 0, " 234567", 234567},
-        AmountCase{"- 123 BS RET", 0, "    -12", -12},
-        AmountCase{"- 123 BS 4 RET", 0, "   -124", -124},
-        // SPACE clears the amount but keeps the sign mode.
-        AmountCase{"- 5 SPC 3 RET", 0, "     -3", -3}, AmountCase{"5 - - RET", 0, "     -5", -5},
-        AmountCase{"5 - - + RET", 0, "      5", 5},
-        AmountCase{"- 1234567 RET", 0, "-234567", -234567},
-        AmountCase{"- 9 BS BS 7 RET", 0, "     -7", -7}, AmountCase{"12 SPC RET", 0, "      0", 0},
-        // Without sign keys '-' and '+' change nothing, not even the field.
-        AmountCase{"- 12 + 3 - RET", 1, "    123", 123}, AmountCase{"- RET", 1, "       ", 0},
-        // RETURN at once and ESC both mean nothing is to be done.
-        AmountCase{"RET", 0, "       ", 0}, AmountCase{"350 ESC", 0, "    350", 0},
-        // Keys the field does not know are ignored.
-        AmountCase{"4 a y 2 RET", 0, "     42", 42}));
+INSTANTIATE_TEST_SUITE_P(Keys, AmountField,
+                         ::testing::Values(
+                             // A seventh digit pushes the first one out.
+                             AmountCase{"1234567 RET", AmountSign::Signed, " 234567", 234567},
+                             AmountCase{"- 123 BS RET", AmountSign::Signed, "    -12", -12},
+                             AmountCase{"- 123 BS 4 RET", AmountSign::Signed, "   -124", -124},
+                             // SPACE clears the amount but keeps the sign mode.
+                             AmountCase{"- 5 SPC 3 RET", AmountSign::Signed, "     -3", -3},
+                             AmountCase{"5 - - RET", AmountSign::Signed, "     -5", -5},
+                             AmountCase{"5 - - + RET", AmountSign::Signed, "      5", 5},
+                             AmountCase{"- 1234567 RET", AmountSign::Signed, "-234567", -234567},
+                             AmountCase{"- 9 BS BS 7 RET", AmountSign::Signed, "     -7", -7},
+                             AmountCase{"12 SPC RET", AmountSign::Signed, "      0", 0},
+                             // Without sign keys '-' and '+' change nothing, not even the field.
+                             AmountCase{"- 12 + 3 - RET", AmountSign::UnsignedOnly, "    123", 123},
+                             AmountCase{"- RET", AmountSign::UnsignedOnly, "       ", 0},
+                             // RETURN at once and ESC both mean nothing is to be done.
+                             AmountCase{"RET", AmountSign::Signed, "       ", 0},
+                             AmountCase{"350 ESC", AmountSign::Signed, "    350", 0},
+                             // Keys the field does not know are ignored.
+                             AmountCase{"4 a y 2 RET", AmountSign::Signed, "     42", 42}));
 
 TEST(AmountFieldCursor, ShownOnTheUnitsDigitWhileWaitingAndHiddenAfter) {
   Context ctx;
   WatchingKeys keys(ctx, "7 - BS 3 SPC RET");
   ctx.keys = &keys;
   ctx.kit.SetCursorVisible(0);
-  EnterAmount(ctx, 21, 18, 0);
+  EnterAmount(ctx, 21, 18, AmountSign::Signed);
   ASSERT_EQ(keys.seen.size(), 6u);
   for (const TextPlane& plane : keys.seen) {
     EXPECT_TRUE(plane.cursorVisible);
@@ -74,7 +77,7 @@ TEST(AmountFieldCursor, EscHidesTheCursor) {
   Context ctx;
   WatchingKeys keys(ctx, "ESC");
   ctx.keys = &keys;
-  EXPECT_EQ(EnterAmount(ctx, 10, 5, 1), 0);
+  EXPECT_EQ(EnterAmount(ctx, 10, 5, AmountSign::UnsignedOnly), 0);
   ASSERT_EQ(keys.seen.size(), 1u);
   EXPECT_TRUE(keys.seen[0].cursorVisible);
   EXPECT_EQ(keys.seen[0].cursorColumn, 16);
@@ -86,7 +89,7 @@ TEST(AmountFieldColour, FieldIsWrittenInTheWordColour) {
   ctx.config.settings.wordColor = 3;
   WatchingKeys keys(ctx, "8 RET");
   ctx.keys = &keys;
-  EnterAmount(ctx, 21, 18, 0);
+  EnterAmount(ctx, 21, 18, AmountSign::Signed);
   for (int column = 21; column <= 27; ++column) {
     EXPECT_EQ(ctx.screen.text.at(column, 18).colour, 3) << column;
   }

@@ -262,17 +262,19 @@ TEST_F(Graphs, TodayPastTheLastIndexIsDrawnAtTheRightEdge) {
 
 TEST_F(Graphs, NetGraphKindsCaptionsAndValues) {
   struct Case {
-    std::int16_t ruleKind, graphType;
+    RuleKind ruleKind;
+    std::int16_t graphType;
     const char* caption;  // UTF-8
     int column;
     const char* unit;
     int y;  // day 0 of the shown period
   };
   const Case cases[] = {
-      {0, 1, "PC-VAN 通話時間", 53, "単位（分）", 233},
-      {0, 2, "PC-VAN 課金", 55, "単位（円）", 353},
-      {2, 2, "PC-VAN 通話時間", 53, "単位（分）", 233},  // minute tiers always minutes
-      {1, 0, "PC-VAN 課金", 55, "単位（円）", 353},      // unknown kind: fee
+      {RuleKind::None, 1, "PC-VAN 通話時間", 53, "単位（分）", 233},
+      {RuleKind::None, 2, "PC-VAN 課金", 55, "単位（円）", 353},
+      {RuleKind::MinuteTiers, 2, "PC-VAN 通話時間", 53, "単位（分）",
+       233},  // minute tiers always minutes
+      {RuleKind::TimeWindows, 0, "PC-VAN 課金", 55, "単位（円）", 353},  // unknown type: fee
   };
   ctx.config.netCount = 2;
   NetEntry& net = ctx.config.netTable[1];

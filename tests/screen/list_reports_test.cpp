@@ -182,7 +182,7 @@ TEST_F(ListReports, TenProgramsReachRowTwentyFive) {
   DrawProgramChargeList(ctx);
   EXPECT_EQ(at(3, 25, 36), "P9        ：    99円： 0時間 0分 0秒");
   // The next report clears the lower window, which must take row 25 with it.
-  ClearLowerWindow(ctx, 0);
+  ClearLowerWindow(ctx, Divider::Restore);
   EXPECT_EQ(at(1, 25, 40), std::string(40, ' '));
 }
 

@@ -192,7 +192,7 @@ TEST_F(NetDetail, PastPeriodShowsNoForecastAndComparesTheTotals) {
 
 TEST_F(NetDetail, MinutesVariantOfTheCurrentPeriod) {
   NetEntry& net = addNet("TIERS");
-  net.ruleKind = 2;
+  net.ruleKind = RuleKind::MinuteTiers;
   net.target = 2000;
   ctx.totals.netFee[0][0] = 1500;
   ctx.totals.netFee[1][0] = 3000;
@@ -211,7 +211,7 @@ TEST_F(NetDetail, MinutesVariantOfTheCurrentPeriod) {
 
 TEST_F(NetDetail, MinutesVariantOfAPastPeriodShowsTheTargetRatioOnly) {
   NetEntry& net = addNet("TIERS");
-  net.ruleKind = 2;
+  net.ruleKind = RuleKind::MinuteTiers;
   net.target = 2000;
   ctx.totals.netFee[0][0] = 1500;
   ctx.totals.netRuleMinutes[0][0][0] = 93;

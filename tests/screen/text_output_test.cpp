@@ -86,20 +86,25 @@ TEST_F(TextOutputTest, BlankRowsCoversEveryRowOfARange) {
 TEST_F(TextOutputTest, ReadKeyGivesScanCodeCharacterCodeOrTheWholeKey) {
   struct Case {
     KeyCode key;
-    int mode;
+    KeyPart part;
     int expected;
   };
   const std::vector<Case> cases = {
-      {makeKey(scan::Esc, 0x1B), 0, 0x00},       {makeKey(scan::Esc, 0x1B), 1, 0x1B},
-      {makeKey(scan::Return, 0x0D), -1, 0x1C0D}, {makeKey(scan::Return, 0x0D), 0, 0x1C},
-      {makeKey(scan::Q, 'q'), 1, 'q'},           {makeKey(scan::Q, 'q'), 0, 0x10},
+      {makeKey(scan::Esc, 0x1B), KeyPart::ScanCode, 0x00},
+      {makeKey(scan::Esc, 0x1B), KeyPart::CharacterCode, 0x1B},
+      {makeKey(scan::Return, 0x0D), KeyPart::WholeKey, 0x1C0D},
+      {makeKey(scan::Return, 0x0D), KeyPart::ScanCode, 0x1C},
+      {makeKey(scan::Q, 'q'), KeyPart::CharacterCode, 'q'},
+      {makeKey(scan::Q, 'q'), KeyPart::ScanCode, 0x10},
   };
   std::vector<KeyCode> keys;
   for (const Case& c : cases) keys.push_back(c.key);
   ScriptKeySource source(keys);
   ctx.keys = &source;
-  for (const Case& c : cases) EXPECT_EQ(ReadKey(ctx, c.mode), c.expected) << c.mode;
-  EXPECT_THROW(ReadKey(ctx, 0), InputEnded);
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadKey(ctx, c.part), c.expected) << static_cast<int>(c.part);
+  }
+  EXPECT_THROW(ReadKey(ctx, KeyPart::ScanCode), InputEnded);
 }
 
 TEST_F(TextOutputTest, DrawDividerFillsOnlyItsStripe) {
@@ -118,7 +123,7 @@ TEST_F(TextOutputTest, DrawDividerFillsOnlyItsStripe) {
 }
 
 TEST_F(TextOutputTest, ClearLowerWindowKeepingDetailLeavesDividerAndTitleAlone) {
-  ClearLowerWindow(ctx, 1);
+  ClearLowerWindow(ctx, Divider::Leave);
   for (int row = 11; row <= 24; ++row) {
     for (int column = 1; column <= 40; ++column) EXPECT_TRUE(blanked(column, row));
     EXPECT_TRUE(untouched(41, row)) << row;
@@ -135,7 +140,7 @@ TEST_F(TextOutputTest, ClearLowerWindowKeepingDetailLeavesDividerAndTitleAlone) 
 }
 
 TEST_F(TextOutputTest, ClearLowerWindowRestoresDividerAndTheBasicTitleWord) {
-  ClearLowerWindow(ctx, 0);
+  ClearLowerWindow(ctx, Divider::Restore);
   for (int column = 1; column <= 40; ++column) {
     EXPECT_TRUE(blanked(column, 11));
     EXPECT_TRUE(blanked(column, 24));
