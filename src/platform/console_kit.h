@@ -8,6 +8,9 @@
 
 namespace mibo {
 
+// The kind of box FillBox draws: a filled one (the only kind the program uses).
+constexpr int kFilledBox = 3;
+
 class ConsoleKit {
  public:
   virtual ~ConsoleKit() = default;
@@ -19,7 +22,7 @@ class ConsoleKit {
   // rgb = red + green * 256 + blue * 65536, each 0-15.
   virtual void SetPalette(int index, std::int32_t rgb) = 0;
   virtual void SetDrawColour(int colour) = 0;
-  // kind 3: filled box, corners inclusive, clipped to the screen.
+  // kFilledBox: a filled box, corners inclusive, clipped to the screen.
   virtual void FillBox(int kind, int x1, int y1, int x2, int y2) = 0;
   virtual void MoveTo(int x, int y) = 0;
   // Clipped line from the current point; (x, y) becomes the current point.

@@ -7,17 +7,17 @@
 
 #include "charges/charges.h"
 #include "platform/sjis.h"
+#include "screen/layout.h"
 #include "screen/screen.h"
 
 namespace mibo {
 
 namespace {
 
-constexpr int kPlotLeft = 330;
-constexpr int kPlotRight = 630;  // the last day of a complete period
-constexpr int kPlotWidth = 300;
-constexpr int kBaseLine = 383;
-constexpr int kCaptionMaxBytes = 37;  // columns 42-78, which the graph clearing blanks
+using layout::kBaseLine;
+using layout::kPlotLeft;
+using layout::kPlotRight;
+using layout::kPlotWidth;
 
 // What one graph shows: per-day values of both periods, scale, caption and unit.
 struct GraphData {
@@ -50,12 +50,16 @@ int dayY(const GraphData& graph, int p, int d) {
 // Labels and both lines of a graph for the shown offset.
 void DrawGraph(Context& ctx, const GraphData& graph, int offset) {
   const MainSettings& settings = ctx.config.settings;
-  PrintFormatted(ctx, graph.captionColumn, 2, settings.windowTitleColor, "%s",
-                 graph.caption.c_str());
-  PrintFormatted(ctx, 42, 3, settings.wordColor, "%s", sjis(graph.unit).c_str());
-  PrintFormatted(ctx, 42, 24, settings.wordColor, "0");
-  PrintFormatted(ctx, 42, 15, settings.wordColor, "%d", static_cast<int>(graph.maximum / 2));
-  PrintFormatted(ctx, 42, 6, settings.wordColor, "%d", static_cast<int>(graph.maximum));
+  constexpr int kColumn = layout::kGraphTextColumn;
+  PrintFormatted(ctx, graph.captionColumn, layout::kGraphCaptionRow, settings.windowTitleColor,
+                 "%s", graph.caption.c_str());
+  PrintFormatted(ctx, kColumn, layout::kGraphUnitRow, settings.wordColor, "%s",
+                 sjis(graph.unit).c_str());
+  PrintFormatted(ctx, kColumn, layout::kGraphZeroRow, settings.wordColor, "0");
+  PrintFormatted(ctx, kColumn, layout::kGraphHalfRow, settings.wordColor, "%d",
+                 static_cast<int>(graph.maximum / 2));
+  PrintFormatted(ctx, kColumn, layout::kGraphMaximumRow, settings.wordColor, "%d",
+                 static_cast<int>(graph.maximum));
 
   const auto slot = static_cast<std::size_t>(graph.slot);
   const PeriodDays before =
@@ -84,7 +88,7 @@ int GraphHeight(std::int32_t value, std::int32_t maximum) {
   if (maximum <= 0) return 0;
   const std::int64_t ceiling = static_cast<std::int64_t>(maximum) * 12 / 10;
   const std::int64_t v = std::clamp<std::int64_t>(value, 0, ceiling);
-  return static_cast<int>(v * kPlotWidth / maximum);
+  return static_cast<int>(v * layout::kPlotHeight / maximum);
 }
 
 void DrawPeriodGraph(Context& ctx, int offset) {
@@ -129,8 +133,9 @@ void DrawNetGraph(Context& ctx, int net, int offset) {
     word = sjis(" 課金");
     graph.unit = "単位（円）";
   }
-  // The title gives way, not the word, so the caption stays inside the graph window.
-  graph.caption = cutSjis(entry.title, kCaptionMaxBytes - word.size()) + word;
+  // The title gives way, not the word, so the caption stays inside the graph texts' columns,
+  // which the graph clearing blanks.
+  graph.caption = cutSjis(entry.title, layout::kGraphTextWidth - word.size()) + word;
   graph.captionColumn = 60 - static_cast<int>(graph.caption.size()) / 2;
   DrawGraph(ctx, graph, offset);
 }

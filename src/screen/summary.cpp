@@ -8,6 +8,7 @@
 
 #include "charges/charges.h"
 #include "platform/sjis.h"
+#include "screen/layout.h"
 #include "screen/screen.h"
 
 namespace mibo {
@@ -23,7 +24,7 @@ int figureWidth(long long value) {
 
 void DrawPeriodLine(Context& ctx) {
   const AggregationPeriod& shown = ctx.calendar.periodTable[0][0];
-  PrintFormatted(ctx, 3, 3, ctx.config.settings.wordColor,
+  PrintFormatted(ctx, 3, layout::kPeriodRow, ctx.config.settings.wordColor,
                  sjis("集計期間  :   '%2d/%2d/%2d ～ '%2d/%2d/%2d\n").c_str(), shown.startYear,
                  shown.startMonth, shown.startDay, shown.endYear, shown.endMonth, shown.endDay);
 }
@@ -37,22 +38,23 @@ void DrawPeriodValues(Context& ctx) {
   // The figure ends in column 35; a wide one takes the label's blanks before it, and the
   // field starts at column 27 at least so a shorter figure clears what a wider one left.
   const int width = std::max(figureWidth(total), 9);
-  PrintFormatted(ctx, 36 - width, 4, s.specialParameter, sjis("%*ld 円").c_str(), width,
-                 static_cast<long>(total));
+  PrintFormatted(ctx, 36 - width, layout::kTotalRow, s.specialParameter, sjis("%*ld 円").c_str(),
+                 width, static_cast<long>(total));
 
   const SplitTime time = splitSeconds(totals.periodSeconds[0]);
-  PrintFormatted(ctx, 25, 8, s.wordColor, sjis("%2ld時間%2d分%2d秒").c_str(),
+  PrintFormatted(ctx, 25, layout::kTimeRow, s.wordColor, sjis("%2ld時間%2d分%2d秒").c_str(),
                  static_cast<long>(time.hours), static_cast<int>(time.minutes),
                  static_cast<int>(time.seconds));
 
   if (total != 0) {
     const std::string night = formatRatio(ratioTenths(totals.nightCharge, total), 3);
     const std::string midnight = formatRatio(ratioTenths(totals.midnightCharge, total), 3);
-    PrintFormatted(ctx, 31, 9, s.wordColor, sjis("%s ％").c_str(), night.c_str());
-    PrintFormatted(ctx, 31, 10, s.wordColor, sjis("%s ％").c_str(), midnight.c_str());
+    PrintFormatted(ctx, 31, layout::kNightRow, s.wordColor, sjis("%s ％").c_str(), night.c_str());
+    PrintFormatted(ctx, 31, layout::kMidnightRow, s.wordColor, sjis("%s ％").c_str(),
+                   midnight.c_str());
   } else {
-    PrintFormatted(ctx, 31, 9, s.wordColor, "%s", sjis("  0.0 ％  ").c_str());
-    PrintFormatted(ctx, 31, 10, s.wordColor, "%s", sjis("  0.0 ％  ").c_str());
+    PrintFormatted(ctx, 31, layout::kNightRow, s.wordColor, "%s", sjis("  0.0 ％  ").c_str());
+    PrintFormatted(ctx, 31, layout::kMidnightRow, s.wordColor, "%s", sjis("  0.0 ％  ").c_str());
   }
 }
 
@@ -66,24 +68,24 @@ void DrawForecastLines(Context& ctx, int offset) {
       days.elapsedDays > 0 ? total * days.periodDays / days.elapsedDays : total;
 
   if (offset == 0) {
-    // The figure ends in column 35 as on row 4.
+    // The figure ends in column 35 as the total's does.
     char figure[24];
     std::snprintf(figure, sizeof figure, "%6lld", static_cast<long long>(forecast));
-    PrintFigureLine(ctx, 5, s.wordColor, "今月分予想", figure, " 円");
+    PrintFigureLine(ctx, layout::kForecastRow, s.wordColor, "今月分予想", figure, " 円");
   } else {
-    BlankRows(ctx, 3, 5, 5, 36);
+    BlankRows(ctx, 3, layout::kForecastRow, layout::kForecastRow, 36);
   }
 
   const std::int32_t previous = ctx.totals.periodTelCharge[1];
   if (previous != 0) {
-    PrintFigureLine(ctx, 6, s.wordColor, "前月比", formatRatio(ratioTenths(forecast, previous), 5),
-                    " ％");
+    PrintFigureLine(ctx, layout::kPreviousRatioRow, s.wordColor, "前月比",
+                    formatRatio(ratioTenths(forecast, previous), 5), " ％");
   } else {
-    BlankRows(ctx, 3, 6, 6, 36);
+    BlankRows(ctx, 3, layout::kPreviousRatioRow, layout::kPreviousRatioRow, 36);
   }
 
   if (s.feeTarget != 0) {
-    PrintFigureLine(ctx, 7, s.wordColor, "対目標金額率",
+    PrintFigureLine(ctx, layout::kTargetRatioRow, s.wordColor, "対目標金額率",
                     formatRatio(ratioTenths(forecast, s.feeTarget), 5), " ％");
   }
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/sjis.h"
+#include "screen/layout.h"
 #include "screen/screen.h"
 
 namespace mibo {
@@ -67,17 +68,17 @@ int ReadKey(Context& ctx, KeyPart part) {
 // Draws (colour 8) or removes (colour 0) the divider above the lower window.
 void DrawDivider(Context& ctx, int colour) {
   ctx.kit.SetDrawColour(colour);
-  ctx.kit.FillBox(3, 4, 167, 317, 170);
+  FillArea(ctx.kit, layout::kDivider);
 }
 
 // Empties the lower window.
 void ClearLowerWindow(Context& ctx, Divider divider) {
-  BlankRows(ctx, 1, 11, 24, 40);
-  // A list of ten programs ends on row 25, whose left half nothing else uses.
-  BlankRows(ctx, 1, 25, 25, 40);
+  BlankRows(ctx, 1, layout::kLowerFirstRow, layout::kLowerLastRow, layout::kLowerWidth);
+  BlankRows(ctx, 1, layout::kLowerOverflowRow, layout::kLowerOverflowRow, layout::kLowerWidth);
   if (divider == Divider::Leave) return;
   DrawDivider(ctx, 8);
-  PrintFormatted(ctx, 18, 2, ctx.config.settings.windowTitleColor, "%s", sjis("基本").c_str());
+  PrintFormatted(ctx, 18, layout::kWindowTitleRow, ctx.config.settings.windowTitleColor, "%s",
+                 sjis("基本").c_str());
 }
 
 // Empties the plot area and the graph texts; the frame stays.
@@ -95,8 +96,11 @@ void PrintFigureLine(Context& ctx, int row, int colour, const char* label,
 
 void ClearGraphWindow(Context& ctx) {
   ctx.kit.SetDrawColour(0);
-  ctx.kit.FillBox(3, 330, 16, 635, 383);
-  for (int row : {2, 3, 6, 15, 24}) BlankRows(ctx, 42, row, row, 37);
+  FillArea(ctx.kit, layout::kGraphArea);
+  for (int row : {layout::kGraphCaptionRow, layout::kGraphUnitRow, layout::kGraphMaximumRow,
+                  layout::kGraphHalfRow, layout::kGraphZeroRow}) {
+    BlankRows(ctx, layout::kGraphTextColumn, row, row, layout::kGraphTextWidth);
+  }
 }
 
 }  // namespace mibo

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/sjis.h"
+#include "screen/layout.h"
 #include "screen/screen.h"
 
 namespace mibo {
@@ -33,29 +34,30 @@ void DrawTitleScreen(Context& ctx) {
 
   // Paint everything as frame, then cut the two columns out of it.
   kit.SetDrawColour(8);
-  kit.FillBox(3, 0, 0, 639, 399);
+  FillArea(kit, layout::kScreen);
   kit.SetDrawColour(0);
-  kit.FillBox(3, 4, 16, 317, 383);
-  kit.FillBox(3, 323, 16, 635, 383);
+  FillArea(kit, layout::kLeftColumn);
+  FillArea(kit, layout::kRightColumn);
 
-  PrintFormatted(ctx, 6, 1, s.titleColor, "%s", " MIBO! Ver.1.02c ");
-  PrintFormatted(ctx, 55, 1, s.wordColor, "%s", "PC-98 screen on Linux");
-  PrintFormatted(ctx, 10, 2, s.windowTitleColor, "%s", sjis("通話料金基本データ").c_str());
-  PrintFormatted(ctx, 3, 4, s.specialParameter, "%s",
+  PrintFormatted(ctx, 6, layout::kTitleRow, s.titleColor, "%s", " MIBO! Ver.1.02c ");
+  PrintFormatted(ctx, 55, layout::kTitleRow, s.wordColor, "%s", "PC-98 screen on Linux");
+  PrintFormatted(ctx, 10, layout::kWindowTitleRow, s.windowTitleColor, "%s",
+                 sjis("通話料金基本データ").c_str());
+  PrintFormatted(ctx, 3, layout::kTotalRow, s.specialParameter, "%s",
                  sjis("合計                              円").c_str());
-  PrintFormatted(ctx, 3, 8, s.wordColor, "%s",
+  PrintFormatted(ctx, 3, layout::kTimeRow, s.wordColor, "%s",
                  sjis("総通信時間              時間  分  秒").c_str());
-  PrintFormatted(ctx, 3, 9, s.wordColor, "%s",
+  PrintFormatted(ctx, 3, layout::kNightRow, s.wordColor, "%s",
                  sjis("夜間率                            ％").c_str());
-  PrintFormatted(ctx, 3, 10, s.wordColor, "%s",
+  PrintFormatted(ctx, 3, layout::kMidnightRow, s.wordColor, "%s",
                  sjis("深夜率                            ％").c_str());
   PrintFormatted(ctx, 56, 25, s.wordColor, "%s", sjis("[H],[?],[HELP] ヘルプ").c_str());
 }
 
 void DrawToday(Context& ctx) {
   const Calendar& cal = ctx.calendar;
-  PrintFormatted(ctx, 32, 1, ctx.config.settings.wordColor, "Today : '%2d/%2d/%2d\n", cal.todayYear,
-                 cal.todayMonth, cal.todayDay);
+  PrintFormatted(ctx, 32, layout::kTitleRow, ctx.config.settings.wordColor,
+                 "Today : '%2d/%2d/%2d\n", cal.todayYear, cal.todayMonth, cal.todayDay);
 }
 
 }  // namespace mibo

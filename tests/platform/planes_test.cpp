@@ -173,7 +173,7 @@ TEST(PlaneKit, FillBoxCornersAreInclusive) {
   Screen screen;
   PlaneKit kit(screen);
   kit.SetDrawColour(8);
-  kit.FillBox(3, 10, 20, 12, 22);
+  kit.FillBox(kFilledBox, 10, 20, 12, 22);
   for (int y = 20; y <= 22; ++y) {
     EXPECT_EQ(setColumns(screen, y), (std::vector<int>{10, 11, 12})) << y;
   }
@@ -186,7 +186,7 @@ TEST(PlaneKit, FillBoxCornersAreInclusive) {
   Screen other;
   PlaneKit kit2(other);
   kit2.SetDrawColour(8);
-  kit2.FillBox(3, 12, 22, 10, 20);
+  kit2.FillBox(kFilledBox, 12, 22, 10, 20);
   EXPECT_EQ(other.graphics.pixels, screen.graphics.pixels);
 }
 
@@ -194,23 +194,23 @@ TEST(PlaneKit, FillBoxIsClipped) {
   Screen screen;
   PlaneKit kit(screen);
   kit.SetDrawColour(2);
-  kit.FillBox(3, -5, -5, 2, 1);
+  kit.FillBox(kFilledBox, -5, -5, 2, 1);
   EXPECT_EQ(setColumns(screen, 0), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(setColumns(screen, 1), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(setPixels(screen), 6);
 
-  kit.FillBox(3, 637, 398, 700, 500);
+  kit.FillBox(kFilledBox, 637, 398, 700, 500);
   EXPECT_EQ(setColumns(screen, 398), (std::vector<int>{637, 638, 639}));
   EXPECT_EQ(setPixels(screen), 12);
 
-  kit.FillBox(3, INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+  kit.FillBox(kFilledBox, INT_MIN, INT_MIN, INT_MAX, INT_MAX);
   EXPECT_EQ(setPixels(screen), kGraphicWidth * kGraphicHeight);
 
   Screen empty;
   PlaneKit kit3(empty);
   kit3.SetDrawColour(5);
-  kit3.FillBox(3, 700, 10, 800, 20);
-  kit3.FillBox(3, -20, -20, -1, -1);
+  kit3.FillBox(kFilledBox, 700, 10, 800, 20);
+  kit3.FillBox(kFilledBox, -20, -20, -1, -1);
   EXPECT_EQ(setPixels(empty), 0);
 }
 
@@ -325,7 +325,7 @@ TEST(PlaneKit, ClearScreenBlanksBothPlanesAndHomesTheCursor) {
   kit.Locate(10, 10);
   kit.PutString("abc");
   kit.SetDrawColour(3);
-  kit.FillBox(3, 0, 0, 639, 399);
+  kit.FillBox(kFilledBox, 0, 0, 639, 399);
   kit.ClearScreen(0);
   EXPECT_EQ(setPixels(screen), 0);
   EXPECT_EQ(screen.text.cursorColumn, 1);

@@ -32,9 +32,9 @@ Screen sampleScreen() {
   kit.SetPalette(8, 15 + 256 * 7);
   kit.SetPalette(9, 256 * 15 + 65536 * 15);
   kit.SetDrawColour(8);
-  kit.FillBox(3, 0, 0, 639, 399);
+  kit.FillBox(kFilledBox, 0, 0, 639, 399);
   kit.SetDrawColour(0);
-  kit.FillBox(3, 4, 16, 635, 383);
+  kit.FillBox(kFilledBox, 4, 16, 635, 383);
   kit.SetDrawColour(9);
   kit.MoveTo(330, 383);
   kit.LineTo(630, 83);

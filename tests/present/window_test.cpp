@@ -285,9 +285,9 @@ Screen windowSample() {
   kit.SetPalette(8, 9 + 256 * 9 + 65536 * 15);
   kit.SetPalette(9, 15 + 256 * 15);
   kit.SetDrawColour(8);
-  kit.FillBox(3, 0, 0, 639, 399);
+  kit.FillBox(kFilledBox, 0, 0, 639, 399);
   kit.SetDrawColour(0);
-  kit.FillBox(3, 4, 16, 635, 383);
+  kit.FillBox(kFilledBox, 4, 16, 635, 383);
   kit.SetDrawColour(9);
   kit.MoveTo(330, 383);
   kit.LineTo(630, 23);
