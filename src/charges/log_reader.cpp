@@ -1,182 +1,24 @@
-// The communication-log reader: turns each line of a program's log into a call record by
-// the program's column layout and hands the calls that can count to the aggregation.
+// The communication-log reader: reads a program's log, takes most lines' fields straight
+// from the reader's buffer and passes over the calls outside every period, reads the
+// rest carefully, and hands the calls that can count to the aggregation.
 #include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "charges/charges.h"
 #include "charges/charges_internal.h"
+#include "charges/log_line.h"
 #include "config/config.h"
 
 namespace mibo {
 
-using detail::byteAt;
+using detail::checkedLogDate;
+using detail::finishCallRecord;
+using detail::kMonthNames;
+using detail::parseCharge;
+using detail::parseLogTimes;
 
 namespace {
-
-constexpr int kNameWindow = 35;
-constexpr std::array<const char*, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-// A two-character number field at a column known to lie inside the line.
-std::int32_t twoDigitsInside(const LineBuffer& line, int column) {
-  return detail::twoCharNumber(reinterpret_cast<const unsigned char*>(line.text) + column);
-}
-
-// A two-character number field at any column.
-std::int32_t twoDigits(const LineBuffer& line, int column) {
-  if (column >= 0 && static_cast<std::size_t>(column) + 1 < line.length) {
-    return twoDigitsInside(line, column);
-  }
-  return readNumberAt(line, column, 2);
-}
-
-// hh:mm:ss (any one separator between the pairs) at a column, in seconds.
-std::int32_t secondsAt(const LineBuffer& line, int column) {
-  return twoDigits(line, column) * 3600 + twoDigits(line, column + 3) * 60 +
-         twoDigits(line, column + 6);
-}
-
-// The date as the line writes it, after the checks of its form; a fault rejects the line.
-LogLineFault checkedLogDate(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& call) {
-  const int timeColumn = sw.timeColumn;
-  if (byteAt(line, timeColumn + 2) != ':' || byteAt(line, timeColumn + 5) != ':') {
-    return LogLineFault::NoTime;
-  }
-  const int dateColumn = sw.dateColumn;
-  if (sw.monthNameColumn == 0) {
-    const unsigned char first = byteAt(line, dateColumn + 2);
-    const unsigned char second = byteAt(line, dateColumn + 5);
-    bool separated = false;
-    for (char sep : sw.dateSeparators) {
-      const auto s = static_cast<unsigned char>(sep);
-      if (s != 0 && first == s && second == s) {
-        separated = true;
-        break;
-      }
-    }
-    if (!separated) return LogLineFault::NoDate;
-  }
-
-  call.year = static_cast<std::int16_t>(twoDigits(line, dateColumn));
-  if (sw.monthNameColumn == 0) {
-    call.month = static_cast<std::int16_t>(twoDigits(line, dateColumn + 3));
-    call.day = static_cast<std::int16_t>(twoDigits(line, dateColumn + 6));
-  } else {
-    const int nameColumn = sw.monthNameColumn - 1;
-    call.month = 13;
-    for (std::size_t m = 0; m < kMonthNames.size(); ++m) {
-      const char* name = kMonthNames[m];
-      if (byteAt(line, nameColumn) == static_cast<unsigned char>(name[0]) &&
-          byteAt(line, nameColumn + 1) == static_cast<unsigned char>(name[1]) &&
-          byteAt(line, nameColumn + 2) == static_cast<unsigned char>(name[2])) {
-        call.month = static_cast<std::int16_t>(m + 1);
-        break;
-      }
-    }
-    call.day = static_cast<std::int16_t>(twoDigits(line, nameColumn + 4));
-  }
-  return LogLineFault::None;
-}
-
-bool parseLogDate(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& call) {
-  return checkedLogDate(line, sw, call) == LogLineFault::None;
-}
-
-// The decimal digits of the six-character charge field, every other character dropped.
-std::int32_t parseCharge(const LineBuffer& line, const SoftwareEntry& sw) {
-  std::int32_t charge = 0;
-  for (int i = 0; i < 6; ++i) {
-    const unsigned char c = byteAt(line, sw.chargeColumn + i);
-    if (c >= '0' && c <= '9') charge = charge * 10 + (c - '0');
-  }
-  return charge;
-}
-
-// Duration and start; an end time before the duration moves the date back a day.
-void parseLogTimes(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& call) {
-  const std::int32_t duration = secondsAt(line, sw.durationColumn);
-  const std::int32_t time = secondsAt(line, sw.timeColumn);
-  std::int32_t start = time;
-  if (sw.timeIsEnd == 1) {
-    start = time - duration;
-    if (start < 0) {
-      start += 86400;
-      // The call began the day before its end.
-      int year = call.year;
-      int month = call.month;
-      int day = call.day - 1;
-      if (day == 0) {
-        if (--month == 0) {
-          month = 12;
-          year = detail::prevYear2(year);
-        }
-        day = month == 2 && isLeapYear2(year) ? 29 : daysInMonth(month);
-      }
-      call.year = static_cast<std::int16_t>(year);
-      call.month = static_cast<std::int16_t>(month);
-      call.day = static_cast<std::int16_t>(day);
-      // A duration of more than a day cannot be placed; it starts at midnight.
-      if (start < 0) start = 0;
-    }
-  }
-  call.startSeconds = start;
-  call.durationSeconds = duration;
-}
-
-// The destination name and the day number, needed only for calls that can count.
-void finishCallRecord(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& call) {
-  std::array<unsigned char, kNameWindow> window{};
-  const int column = sw.destinationColumn;
-  if (column >= 0) {
-    // Past the end of the line the window holds zeros.
-    const auto from = static_cast<std::size_t>(column);
-    if (from < line.length) {
-      std::memcpy(window.data(), line.text + from,
-                  std::min<std::size_t>(kNameWindow, line.length - from));
-    }
-  } else {
-    for (int i = 0; i < kNameWindow; ++i)
-      window[static_cast<std::size_t>(i)] = byteAt(line, column + i);
-  }
-
-  std::array<char, kNameWindow> name{};
-  std::size_t length = 0;
-  if (sw.destinationTrim != 0) {
-    const int shift = sw.monthNameColumn != 0 && call.charge >= 10000 ? 1 : 0;
-    int end = 0;
-    for (int i = kNameWindow - 1; i >= 1; --i) {
-      if (window[static_cast<std::size_t>(i)] == ' ' &&
-          window[static_cast<std::size_t>(i - 1)] != ' ') {
-        end = i;
-        break;
-      }
-    }
-    for (int k = shift; k < end;) {
-      const unsigned char c = window[static_cast<std::size_t>(k)];
-      if ((c == '[' || c == ']') && k + 1 < end && window[static_cast<std::size_t>(k + 1)] == c) {
-        k += 2;  // a doubled bracket stands for one
-      } else {
-        ++k;
-      }
-      name[length++] = static_cast<char>(c);
-    }
-  } else {
-    for (int i = kNameWindow - 1; i >= 1; --i) {
-      if (window[static_cast<std::size_t>(i)] == '\n') {
-        length = static_cast<std::size_t>(i);
-        std::memcpy(name.data(), window.data(), length);
-        break;
-      }
-    }
-  }
-  // The name is text: a stray zero byte in the log ends it.
-  if (const void* zero = std::memchr(name.data(), 0, length); zero != nullptr) {
-    length = static_cast<std::size_t>(static_cast<const char*>(zero) - name.data());
-  }
-  call.destinationName.assign(name.data(), length);
-  call.dayNumber = computeDayNumber(call.year, call.month, call.day);
-}
 
 // The form checks, the date and the charge of lines long enough to hold every column they
 // read, taken straight from the buffer: the same results as the general reading, without
@@ -337,17 +179,6 @@ class PeriodFilter {
 
 }  // namespace
 
-bool parseLogLine(const SoftwareEntry& entry, const LineBuffer& line, CallRecord& record,
-                  LogLineFault* fault) {
-  const LogLineFault found = checkedLogDate(line, entry, record);
-  if (fault != nullptr) *fault = found;
-  if (found != LogLineFault::None) return false;
-  record.charge = parseCharge(line, entry);
-  parseLogTimes(line, entry, record);
-  finishCallRecord(line, entry, record);
-  return true;
-}
-
 LogScan scanProgramLog(const Context& ctx, int sw, DosLineReader& reader, LineBuffer& line) {
   LogScan scan;
   if (sw < 0 || sw >= kMaxSoftware) return scan;
@@ -370,7 +201,7 @@ LogScan scanProgramLog(const Context& ctx, int sw, DosLineReader& reader, LineBu
     if (quick == 0) return;
     if (quick < 0) {
       copy();
-      if (!parseLogDate(line, entry, call)) return;
+      if (checkedLogDate(line, entry, call) != LogLineFault::None) return;
       call.charge = parseCharge(line, entry);
     } else if (!endTimes && !filter.mayCountMonth(call.year, call.month)) {
       // Most lines end here, before their day is even read.

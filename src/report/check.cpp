@@ -233,7 +233,7 @@ void describeRules(Findings& out, const NetEntry& net) {
   const auto rule = [&](int r) { return net.rules[static_cast<std::size_t>(r)]; };
   if (rules == 0) {
     out.warn(5, "no FEE line: every call bills 0 yen");
-  } else if (net.ruleKind == 1) {
+  } else if (net.ruleKind == RuleKind::TimeWindows) {
     for (int r = 1; r < rules; ++r) {
       const FeeRule& f = rule(r);
       if (f.low == -1 && f.high == -1) {
@@ -244,7 +244,7 @@ void describeRules(Findings& out, const NetEntry& net) {
                      clockTime(f.high) + " (a call wholly inside the window)");
     }
     out.say(5, "FEE0: " + rate(rule(0)) + " for every other call");
-  } else if (net.ruleKind == 2) {
+  } else if (net.ruleKind == RuleKind::MinuteTiers) {
     for (int r = 1; r < rules; ++r) {
       const FeeRule& f = rule(r);
       if (f.low == -1 && f.high == -1) {

@@ -62,7 +62,7 @@ void DrawNetDetail(Context& ctx, int net, int offset) {
   const NetEntry& entry = ctx.config.netTable[n];
   const Totals& totals = ctx.totals;
   const int word = settings.wordColor;
-  const int special = settings.specialParameter;
+  const int special = settings.totalColor;
 
   BlankRows(ctx, 3, 12, 24, 38);
 

@@ -39,7 +39,7 @@ class Dialog : public ::testing::Test {
   Dialog() : cwd_(dir.path()) {
     auto& s = ctx.config.settings;
     s.wordColor = kWord;
-    s.specialParameter = kSpecial;
+    s.totalColor = kSpecial;
     s.windowTitleColor = kWindowTitle;
     ctx.config.netCount = 2;
     ctx.config.netTable[0].title = "NIFTY-Serve";

@@ -40,7 +40,7 @@ class ListReports : public ::testing::Test {
  protected:
   ListReports() {
     ctx.config.settings.wordColor = kWord;
-    ctx.config.settings.specialParameter = kSpecial;
+    ctx.config.settings.totalColor = kSpecial;
     ctx.config.settings.windowTitleColor = kTitle;
     ctx.keys = &noKeys;
   }

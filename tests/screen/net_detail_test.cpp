@@ -76,7 +76,7 @@ class NetDetail : public ::testing::Test {
  protected:
   NetDetail() {
     ctx.config.settings.wordColor = kWord;
-    ctx.config.settings.specialParameter = kSpecial;
+    ctx.config.settings.totalColor = kSpecial;
     ctx.config.settings.windowTitleColor = kTitle;
     ctx.keys = &noKeys;
     // Today 94/2/5 in the net's period 94/1/21 - 94/2/20: 16 of 31 days.

@@ -31,7 +31,7 @@ class SummaryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ctx.config.settings.wordColor = kWord;
-    ctx.config.settings.specialParameter = kSpecial;
+    ctx.config.settings.totalColor = kSpecial;
   }
   void today(int year, int month, int day) {
     ctx.calendar.todayYear = static_cast<std::int16_t>(year);

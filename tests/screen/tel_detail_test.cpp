@@ -20,7 +20,7 @@ class TelephoneDetail : public ::testing::Test {
  protected:
   TelephoneDetail() {
     ctx.config.settings.wordColor = kWord;
-    ctx.config.settings.specialParameter = kSpecial;
+    ctx.config.settings.totalColor = kSpecial;
     ctx.config.settings.windowTitleColor = kTitle;
     // The shown period 94/1/21 - 94/2/20: 31 days.
     ctx.calendar.periodTable[0][0] = AggregationPeriod{94, 1, 21, 94, 2, 20};

@@ -1,0 +1,25 @@
+// The careful reading of one log line, in its four steps, for the log reader's fast path
+// to fall back on: the charge files only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "charges/charges.h"
+
+namespace mibo::detail {
+
+// The month names a log line may write its date with.
+inline constexpr std::array<const char*, 12> kMonthNames = {
+    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// The date as the line writes it, after the checks of its form; a fault rejects the line.
+LogLineFault checkedLogDate(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& call);
+// The decimal digits of the six-character charge field, every other character dropped.
+std::int32_t parseCharge(const LineBuffer& line, const SoftwareEntry& sw);
+// Duration and start; an end time before the duration moves the date back a day.
+void parseLogTimes(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& call);
+// The destination name and the day number, needed only for calls that can count.
+void finishCallRecord(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& call);
+
+}  // namespace mibo::detail
