@@ -152,8 +152,7 @@ std::string describe(const Configuration& config) {
   const MainSettings& s = config.settings;
   out << "settings " << s.periodStartDay << ' ' << s.telBase << ' ' << s.feeTarget << ' '
       << s.teleJawsType << ' ' << s.graphMax[0] << ' ' << s.graphMax[1] << ' ' << s.graphType << ' '
-      << s.wordColor << ' ' << s.totalColor << ' ' << s.titleColor << ' '
-      << s.windowTitleColor;
+      << s.wordColor << ' ' << s.totalColor << ' ' << s.titleColor << ' ' << s.windowTitleColor;
   for (const ColorTriple& c : s.paletteSettings)
     out << " (" << c.red << ',' << c.green << ',' << c.blue << ')';
   out << "\nprograms " << config.softwareCount << '\n';
@@ -214,7 +213,7 @@ std::string totalsDifference(const Totals& a, const Totals& b) {
 }
 
 void checkConfiguration(const Configuration& config) {
-  check(config.softwareCount >= 0 && config.softwareCount <= kMaxSoftware, "softwareCount");
+  check(config.softwareCount >= 0 && config.softwareCount <= kMaxPrograms, "softwareCount");
   for (int i = 0; i < config.softwareCount; ++i) {
     const SoftwareEntry& e = config.softwareTable[static_cast<std::size_t>(i)];
     check(e.name.size() <= 19, "program name longer than 19 bytes");
@@ -280,7 +279,7 @@ void referenceLoad(Context& ctx) {
     for (auto& day : t.dayCharge) day[pi] = 0;
     for (auto& day : t.daySeconds) day[pi] = 0;
   }
-  const int programs = std::clamp(ctx.config.softwareCount, 0, kMaxSoftware);
+  const int programs = std::clamp(ctx.config.softwareCount, 0, kMaxPrograms);
   for (int sw = 0; sw < programs; ++sw) {
     const auto si = static_cast<std::size_t>(sw);
     for (std::size_t p = 0; p < 2; ++p) {

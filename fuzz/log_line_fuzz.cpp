@@ -29,7 +29,7 @@ struct Setup {
 // Chooses everything but the log's bytes.
 Setup choose(mibo::fuzz::Choices& c) {
   Setup s;
-  s.program = c.below(mibo::kMaxSoftware);
+  s.program = c.below(mibo::kMaxPrograms);
   mibo::SoftwareEntry& e = s.layout;
   e.name = "TERM";
   e.logPath = "term.log";

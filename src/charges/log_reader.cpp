@@ -181,7 +181,7 @@ class PeriodFilter {
 
 LogScan scanProgramLog(const Context& ctx, int sw, DosLineReader& reader, LineBuffer& line) {
   LogScan scan;
-  if (sw < 0 || sw >= kMaxSoftware) return scan;
+  if (sw < 0 || sw >= kMaxPrograms) return scan;
   const SoftwareEntry& entry = ctx.config.softwareTable[static_cast<std::size_t>(sw)];
   const PeriodFilter filter(ctx);
   const QuickFields quickFields(entry);
@@ -240,7 +240,7 @@ LogScan scanProgramLog(const Context& ctx, int sw, DosLineReader& reader, LineBu
 }
 
 void applyProgramLog(Context& ctx, int sw, const LogScan& scan) {
-  if (sw < 0 || sw >= kMaxSoftware) return;
+  if (sw < 0 || sw >= kMaxPrograms) return;
   const SoftwareEntry& entry = ctx.config.softwareTable[static_cast<std::size_t>(sw)];
   const NetNameFilter names = makeNetNameFilter(ctx, entry.keyLength);
   for (const CallRecord& call : scan.calls) accumulateCall(ctx, sw, call, &names);
@@ -248,7 +248,7 @@ void applyProgramLog(Context& ctx, int sw, const LogScan& scan) {
 }
 
 std::unique_ptr<DosLineReader> openProgramLog(const Context& ctx, int sw) {
-  if (sw < 0 || sw >= kMaxSoftware) return nullptr;
+  if (sw < 0 || sw >= kMaxPrograms) return nullptr;
   const std::string& path = ctx.config.softwareTable[static_cast<std::size_t>(sw)].logPath;
   return ctx.openFile ? ctx.openFile(path) : openDosTextFile(path);
 }

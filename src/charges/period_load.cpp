@@ -84,7 +84,7 @@ PeriodLoad loadPeriod(Context& ctx) {
     for (auto& day : t.daySeconds) day[pi] = 0;
   }
 
-  const int programs = std::clamp(ctx.config.softwareCount, 0, kMaxSoftware);
+  const int programs = std::clamp(ctx.config.softwareCount, 0, kMaxPrograms);
   const std::vector<LogScan> scans = scanAllLogs(ctx, programs);
   for (int sw = 0; sw < programs; ++sw) {
     const auto si = static_cast<std::size_t>(sw);
@@ -109,7 +109,7 @@ PeriodLoad loadPeriod(Context& ctx) {
 
 void accumulateCall(Context& ctx, int sw, const CallRecord& call, const NetNameFilter* names) {
   Totals& t = ctx.totals;
-  if (sw < 0 || sw >= kMaxSoftware) return;
+  if (sw < 0 || sw >= kMaxPrograms) return;
   const auto si = static_cast<std::size_t>(sw);
   const int keyLength = ctx.config.softwareTable[si].keyLength;
   addTo(t.logGrandTotal, call.charge);

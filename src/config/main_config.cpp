@@ -232,7 +232,7 @@ void readProgramLine(Context& ctx, NumberedReader& reader) {
     return;
   }
   // The table holds ten programs; further lines (and their paths) are passed over.
-  if (ctx.config.softwareCount >= kMaxSoftware) {
+  if (ctx.config.softwareCount >= kMaxPrograms) {
     reader.passOver(PassedOver::ExtraProgram, number,
                     std::string(programLine.text, textEnd(programLine)));
     return;

@@ -519,7 +519,8 @@ CheckReport checkSetup(Context& ctx) {
     reportPassedOver(out, nets);
     fileWarnings(out, 2, nets.used);
     ReadNotes netNotes;
-    if (readNetDefinitions(ctx, &netNotes).readError) out.warn(2, "a read error part-way: the nets before it stand");
+    if (readNetDefinitions(ctx, &netNotes).readError)
+      out.warn(2, "a read error part-way: the nets before it stand");
     reportNotes(out, netNotes);
   }
 
@@ -544,7 +545,7 @@ CheckReport checkSetup(Context& ctx) {
   }
 
   if (haveConfig) {
-    const int programs = std::clamp(ctx.config.softwareCount, 0, kMaxSoftware);
+    const int programs = std::clamp(ctx.config.softwareCount, 0, kMaxPrograms);
     out.blank();
     out.say(0, "Communication programs: " + std::to_string(programs));
     for (int sw = 0; sw < programs; ++sw) checkProgram(out, ctx, sw, status);

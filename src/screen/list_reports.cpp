@@ -111,7 +111,7 @@ void DrawProgramChargeList(Context& ctx) {
                  sjis("通信ソフト別料金").c_str());
   PrintFormatted(ctx, 3, 14, word, "%s", sjis("ソフト名  ：電話料金： 通信時間").c_str());
   PrintFormatted(ctx, 2, 15, word, "%s", std::string(38, '-').c_str());
-  const int programs = std::clamp(ctx.config.softwareCount, 0, kMaxSoftware);
+  const int programs = std::clamp(ctx.config.softwareCount, 0, kMaxPrograms);
   for (int k = 0; k < programs; ++k) {
     const auto sw = static_cast<std::size_t>(k);
     const SplitTime time = splitSeconds(ctx.totals.softwareSeconds[0][sw]);

@@ -90,12 +90,12 @@ struct NetEntry {
   std::int16_t target = 0;
 };
 
-constexpr int kMaxSoftware = 10;
+constexpr int kMaxPrograms = 10;
 constexpr int kMaxNets = 10;
 
 struct Configuration {
   MainSettings settings;
-  std::array<SoftwareEntry, kMaxSoftware> softwareTable{};
+  std::array<SoftwareEntry, kMaxPrograms> softwareTable{};
   int softwareCount = 0;
   std::array<NetEntry, kMaxNets> netTable{};
   int netCount = 0;
