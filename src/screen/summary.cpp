@@ -38,8 +38,8 @@ void DrawPeriodValues(Context& ctx) {
   // The figure ends in column 35; a wide one takes the label's blanks before it, and the
   // field starts at column 27 at least so a shorter figure clears what a wider one left.
   const int width = std::max(figureWidth(total), 9);
-  PrintFormatted(ctx, 36 - width, layout::kTotalRow, s.totalColor, sjis("%*ld 円").c_str(),
-                 width, static_cast<long>(total));
+  PrintFormatted(ctx, 36 - width, layout::kTotalRow, s.totalColor, sjis("%*ld 円").c_str(), width,
+                 static_cast<long>(total));
 
   const SplitTime time = splitSeconds(totals.periodSeconds[0]);
   PrintFormatted(ctx, 25, layout::kTimeRow, s.wordColor, sjis("%2ld時間%2d分%2d秒").c_str(),
