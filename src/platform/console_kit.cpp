@@ -10,11 +10,6 @@ namespace mibo {
 
 namespace {
 
-// True for a byte that may end a double-byte character.
-bool isTrailByte(std::uint8_t b) {
-  return b >= 0x40 && b <= 0xFC && b != 0x7F;
-}
-
 // Coordinates this far out are clipped before stepping, so a wild end point cannot make
 // the line walk billions of dots that all fall off the screen.
 constexpr long kStepLimit = 1L << 16;
@@ -176,16 +171,12 @@ void PlaneKit::Locate(int row, int column) {
 void PlaneKit::PutString(const char* text) {
   if (text == nullptr) return;
   TextPlane& plane = screen_.text;
+  const auto colour = static_cast<std::uint8_t>(textColour_);
   int column = plane.cursorColumn;
   int row = plane.cursorRow;
-  // Where the lead byte of the character being written went (column 0: none pending).
-  int leadColumn = 0;
   for (const char* p = text; *p != '\0'; ++p) {
     const auto byte = static_cast<std::uint8_t>(*p);
-    const bool isTrail = leadColumn != 0 && isTrailByte(byte);
-    const bool wrappedLead = isTrail && leadColumn == kTextColumns;
-    leadColumn = 0;
-    if (byte == 0x0A && !isTrail) {
+    if (byte == 0x0A) {
       column = 1;
       ++row;
       if (row > kTextRows) break;
@@ -196,9 +187,20 @@ void PlaneKit::PutString(const char* text) {
       ++row;
     }
     if (row > kTextRows) break;
-    plane.at(column, row) = TextCell{byte, static_cast<std::uint8_t>(textColour_)};
-    if (column == 1) plane.carriedTrail[static_cast<std::size_t>(row - 1)] = wrappedLead;
-    if (!isTrail && isLeadByte(byte)) leadColumn = column;
+    const auto next = static_cast<std::uint8_t>(p[1]);
+    if (isLeadByte(byte) && isTrailByte(next)) {
+      // One character in two cells; after column 80 its trail goes on to the next row.
+      plane.putPair(column, row, byte, next, colour);
+      ++p;
+      if (++column > kTextColumns) {
+        column = 1;
+        ++row;
+        if (row > kTextRows) break;
+      }
+      ++column;
+      continue;
+    }
+    plane.put(column, row, byte, colour);
     ++column;
   }
   // The cursor stays on the screen even after the text ran off its end.

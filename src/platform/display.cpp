@@ -14,11 +14,6 @@ namespace mibo {
 
 namespace {
 
-// True for a byte that may follow a lead byte in CP932.
-bool isTrailByte(std::uint8_t b) {
-  return b >= 0x40 && b <= 0xFC && b != 0x7F;
-}
-
 // Position of a (lead, trail) pair in the decoding table.
 std::size_t pairIndex(std::uint8_t lead, std::uint8_t trail) {
   return static_cast<std::size_t>(lead) * 256U + trail;
@@ -82,27 +77,23 @@ DisplayRow displayRow(const TextPlane& plane, int row) {
   if (row < 1 || row > kTextRows) return result;
   const auto& table = pairTable();
   int column = 1;
-  if (plane.carriedTrail[static_cast<std::size_t>(row - 1)]) {
-    // The second half of a character cut at column 80 of the row above.
-    result[0] = {CellKind::Blank, U' ', plane.at(1, row).colour};
-    column = 2;
-  }
   while (column <= kTextColumns) {
     const TextCell& cell = plane.at(column, row);
     auto& out = result[static_cast<std::size_t>(column - 1)];
-    if (isLeadByte(cell.byte) && column < kTextColumns) {
+    if (plane.pairStartsAt(column, row)) {
       const TextCell& next = plane.at(column + 1, row);
-      if (isTrailByte(next.byte)) {
-        char32_t cp = table[pairIndex(cell.byte, next.byte)];
-        // User-defined characters (private use) had glyphs only on their own machine.
-        if (cp == 0 || (cp >= 0xE000 && cp <= 0xF8FF)) cp = kUnmappedWide;
-        out = {CellKind::LeftHalf, cp, cell.colour};
-        result[static_cast<std::size_t>(column)] = {CellKind::RightHalf, cp, next.colour};
-        column += 2;
-        continue;
-      }
+      char32_t cp = table[pairIndex(cell.byte, next.byte)];
+      // User-defined characters (private use) had glyphs only on their own machine.
+      if (cp == 0 || (cp >= 0xE000 && cp <= 0xF8FF)) cp = kUnmappedWide;
+      out = {CellKind::LeftHalf, cp, cell.colour};
+      result[static_cast<std::size_t>(column)] = {CellKind::RightHalf, cp, next.colour};
+      column += 2;
+      continue;
     }
-    out = singleCell(cell.byte, cell.colour);
+    // A half whose partner was overwritten, or that was cut at column 80, is no
+    // character, whatever byte it holds.
+    out = cell.half == CellHalf::Single ? singleCell(cell.byte, cell.colour)
+                                      : DisplayCell{CellKind::Blank, U' ', cell.colour};
     ++column;
   }
   return result;

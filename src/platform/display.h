@@ -33,9 +33,10 @@ struct DisplayCell {
 using DisplayRow = std::array<DisplayCell, kTextColumns>;
 
 // The 80 columns of a 1-based row as shown. 0x5C shows as the yen sign, half-width kana
-// as themselves, a double-byte character only when both halves sit on this row; the
-// halves of one cut at column 80 (see TextPlane::carriedTrail) show as blanks. A row
-// outside 1-25 comes back all blank.
+// as themselves, a double-byte character only where both halves were written together
+// on this row (TextPlane::pairStartsAt); a half cut at column 80 or left behind when its
+// partner was overwritten shows as a blank, whatever its byte. A row outside 1-25 comes
+// back all blank.
 DisplayRow displayRow(const TextPlane& plane, int row);
 
 // The row as UTF-8 text of exactly 80 columns: each Single or Blank cell one character,

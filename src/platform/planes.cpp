@@ -3,6 +3,8 @@
 
 #include <stdexcept>
 
+#include "platform/sjis.h"
+
 namespace mibo {
 
 namespace {
@@ -23,9 +25,32 @@ const TextCell& TextPlane::at(int column, int row) const {
   return cells[cellIndex(column, row)];
 }
 
+void TextPlane::put(int column, int row, std::uint8_t byte, std::uint8_t colour) {
+  at(column, row) = TextCell{byte, colour, CellHalf::Single};
+}
+
+void TextPlane::putPair(int column, int row, std::uint8_t lead, std::uint8_t trail,
+                        std::uint8_t colour) {
+  at(column, row) = TextCell{lead, colour, CellHalf::Lead};
+  int trailColumn = column + 1;
+  int trailRow = row;
+  if (trailColumn > kTextColumns) {
+    trailColumn = 1;
+    ++trailRow;
+  }
+  if (trailRow <= kTextRows) at(trailColumn, trailRow) = TextCell{trail, colour, CellHalf::Trail};
+}
+
+bool TextPlane::pairStartsAt(int column, int row) const {
+  if (column < 1 || column >= kTextColumns || row < 1 || row > kTextRows) return false;
+  const TextCell& lead = at(column, row);
+  const TextCell& trail = at(column + 1, row);
+  return lead.half == CellHalf::Lead && trail.half == CellHalf::Trail && isLeadByte(lead.byte) &&
+         isTrailByte(trail.byte);
+}
+
 void TextPlane::clear(std::uint8_t colour) {
-  for (auto& cell : cells) cell = TextCell{0x20, colour};
-  carriedTrail.fill(false);
+  for (auto& cell : cells) cell = TextCell{0x20, colour, CellHalf::Single};
 }
 
 std::string TextPlane::bytes(int row, int first, int last) const {

@@ -12,6 +12,11 @@ constexpr bool isLeadByte(std::uint8_t b) {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
+// True for a byte that may end a double-byte character (40-7E, 80-FC).
+constexpr bool isTrailByte(std::uint8_t b) {
+  return b >= 0x40 && b <= 0xFC && b != 0x7F;
+}
+
 // UTF-8 source text to Shift-JIS (CP932, ～ to 81 60). Cached: the returned reference
 // stays valid for the run. Unconvertible characters become '?'.
 const std::string& sjis(std::string_view utf8);

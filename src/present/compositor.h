@@ -9,13 +9,6 @@
 
 namespace mibo {
 
-struct Rgb8 {
-  std::uint8_t red = 0;
-  std::uint8_t green = 0;
-  std::uint8_t blue = 0;
-  bool operator==(const Rgb8&) const = default;
-};
-
 // A 640x400 picture, three bytes (red, green, blue) per pixel, rows top to bottom.
 struct RgbImage {
   static constexpr int kWidth = kGraphicWidth;

@@ -11,14 +11,6 @@
 
 namespace mibo {
 
-// A colour as the terminal gets it, 0-255 per component.
-struct Rgb8 {
-  std::uint8_t red = 0;
-  std::uint8_t green = 0;
-  std::uint8_t blue = 0;
-  bool operator==(const Rgb8&) const = default;
-};
-
 // A palette entry (0-15 per component) widened to 0-255.
 Rgb8 widenRgb(Rgb4 colour);
 // The fixed colour of a text colour number (n mod 8: 1 blue, 2 green, 4 red bits).

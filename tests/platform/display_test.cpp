@@ -11,11 +11,20 @@
 namespace mibo {
 namespace {
 
-// A plane whose row 1 starts with the given bytes (the rest blank).
+// A plane whose row 1 starts with the given bytes (the rest blank), a lead byte and the
+// trail byte after it written together as the kit writes them.
 TextPlane planeWith(const std::string& bytes) {
   TextPlane plane;
   for (std::size_t i = 0; i < bytes.size() && i < 80; ++i) {
-    plane.at(static_cast<int>(i) + 1, 1).byte = static_cast<std::uint8_t>(bytes[i]);
+    const auto byte = static_cast<std::uint8_t>(bytes[i]);
+    const int column = static_cast<int>(i) + 1;
+    if (i + 1 < bytes.size() && i + 1 < 80 && isLeadByte(byte) &&
+        isTrailByte(static_cast<std::uint8_t>(bytes[i + 1]))) {
+      plane.putPair(column, 1, byte, static_cast<std::uint8_t>(bytes[i + 1]), 7);
+      ++i;
+    } else {
+      plane.put(column, 1, byte, 7);
+    }
   }
   return plane;
 }
@@ -93,6 +102,67 @@ TEST(DisplayRow, HalfOfAnOverwrittenCharacterIsBlank) {
   EXPECT_EQ(row[3].codePoint, U'1');
   EXPECT_EQ(row[4].kind, CellKind::LeftHalf);
   EXPECT_EQ(row[4].codePoint, U'う');
+}
+
+TEST(DisplayRow, AnOrphanedHalfIsBlankWhateverByteItHolds) {
+  // A connection time with three-digit hours, then one with two: the 秒 (95 62) of the
+  // longer text loses its lead at column 38, and its trail 62 would read as 'b'.
+  Screen screen;
+  PlaneKit kit(screen);
+  kit.Locate(8, 25);
+  kit.PutString(sjis("113時間46分43秒").c_str());
+  kit.Locate(8, 25);
+  kit.PutString(sjis("16時間14分 9秒").c_str());
+  EXPECT_EQ(screen.text.at(39, 8).byte, 0x62);  // the plane keeps the byte as written
+  const DisplayRow row = displayRow(screen.text, 8);
+  EXPECT_EQ(row[36].kind, CellKind::LeftHalf);
+  EXPECT_EQ(row[36].codePoint, U'秒');
+  EXPECT_EQ(row[38].kind, CellKind::Blank);
+  EXPECT_EQ(displayRowUtf8(screen.text, 8).substr(24), "16時間14分 9秒 " + std::string(41, ' '));
+
+  // Orphaned halves that the bytes alone would show as kana or pair with a neighbour.
+  struct Case {
+    const char* what;
+    const char* first;  // written at column 1
+    int column;
+    const char* then;   // written over it at the column
+    std::string shown;  // columns 1-4
+  };
+  const Case cases[] = {
+      {"a trail that reads as kana", "\x83\xb1", 1, "A", "A   "},
+      {"a lone lead byte beside an old trail", "\x83\x40", 1, "\x82", "    "},
+      {"a pair over one trail and the next lead", "\x82\xa0\x82\xa0", 2, "\x83\x41", " ア "},
+      {"a pair over one lead and the next trail", "\x95\x62\x95\x62", 2, "\x82\xa0", " あ "},
+      {"a trail that is a lead byte", "\x95\x95", 1, "Z", "Z   "},
+  };
+  for (const Case& c : cases) {
+    Screen written;
+    PlaneKit writer(written);
+    writer.Locate(1, 1);
+    writer.PutString(c.first);
+    writer.Locate(1, c.column);
+    writer.PutString(c.then);
+    EXPECT_EQ(displayRowUtf8(written.text, 1).substr(0, c.shown.size()), c.shown) << c.what;
+  }
+}
+
+TEST(DisplayRow, OnlyHalvesWrittenTogetherPair) {
+  // The bytes 82 A0 side by side, but written as two characters of their own.
+  TextPlane plane;
+  plane.put(1, 1, 0x82, 7);
+  plane.put(2, 1, 0xA0, 7);
+  // A lead of one pair beside the trail of another.
+  plane.putPair(5, 1, 0x82, 0xA2, 7);
+  plane.putPair(3, 1, 0x82, 0xA0, 7);
+  plane.putPair(4, 1, 0x82, 0xA4, 7);  // 3 Lead, 4 Lead, 5 Trail, 6 Trail
+  const DisplayRow row = displayRow(plane, 1);
+  EXPECT_EQ(row[0].kind, CellKind::Blank);
+  EXPECT_EQ(row[1].kind, CellKind::Blank);
+  EXPECT_EQ(row[2].kind, CellKind::Blank);
+  EXPECT_EQ(row[3].kind, CellKind::LeftHalf);
+  EXPECT_EQ(row[3].codePoint, U'う');
+  EXPECT_EQ(row[4].kind, CellKind::RightHalf);
+  EXPECT_EQ(row[5].kind, CellKind::Blank);
 }
 
 TEST(DisplayRow, LeadByteAtColumn80IsBlank) {

@@ -86,6 +86,37 @@ TEST(PlaneKit, DoubleByteCharacterAtColumn80IsCutAndShownBlank) {
   EXPECT_EQ(displayRow(screen.text, 4)[0].codePoint, U'A');
 }
 
+TEST(PlaneKit, RecordsWhichCellsItWroteTogetherAsOneCharacter) {
+  Screen screen;
+  PlaneKit kit(screen);
+  kit.Locate(2, 1);
+  // A, 円 (89 7E), a lead byte before a digit, ｱ (B1), and a lead byte at the end.
+  kit.PutString(
+      "A\x89\x7e\x82"
+      "1\xb1\x82");
+  const CellHalf expected[] = {CellHalf::Single, CellHalf::Lead,   CellHalf::Trail,
+                               CellHalf::Single, CellHalf::Single, CellHalf::Single,
+                               CellHalf::Single};
+  for (int column = 1; column <= 7; ++column) {
+    EXPECT_EQ(screen.text.at(column, 2).half, expected[column - 1]) << column;
+  }
+  EXPECT_TRUE(screen.text.pairStartsAt(2, 2));
+  EXPECT_FALSE(screen.text.pairStartsAt(3, 2));
+  // A lead byte at column 80: its trail goes on to the next row, and no row pairs them.
+  kit.Locate(3, 80);
+  kit.PutString("\x89\x7e");
+  EXPECT_EQ(screen.text.at(80, 3).half, CellHalf::Lead);
+  EXPECT_EQ(screen.text.at(1, 4).half, CellHalf::Trail);
+  EXPECT_FALSE(screen.text.pairStartsAt(80, 3));
+  EXPECT_FALSE(screen.text.pairStartsAt(0, 4));
+  // Overwriting one half leaves the other unpaired; clearing forgets every pair.
+  kit.Locate(2, 3);
+  kit.PutString("x");
+  EXPECT_FALSE(screen.text.pairStartsAt(2, 2));
+  screen.text.clear();
+  EXPECT_EQ(screen.text.at(80, 3).half, CellHalf::Single);
+}
+
 TEST(PlaneKit, DoubleByteCharacterEndingAtColumn80StaysWhole) {
   Screen screen;
   PlaneKit kit(screen);

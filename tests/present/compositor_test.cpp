@@ -40,11 +40,19 @@ Rgb8 checkerAt(int x, int y) {
   return (x + y) % 2 == 0 ? Rgb8{17, 34, 51} : Rgb8{255, 136, 0};
 }
 
-// Puts raw bytes into cells from (column, row) with one colour.
+// Puts raw bytes into cells from (column, row) with one colour, a lead byte and the
+// trail byte after it together as one character, as the kit writes them.
 void putBytes(Screen& screen, int column, int row, const std::string& bytes, std::uint8_t colour) {
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    screen.text.at(column + static_cast<int>(i), row) =
-        TextCell{static_cast<std::uint8_t>(bytes[i]), colour};
+    const auto byte = static_cast<std::uint8_t>(bytes[i]);
+    const int at = column + static_cast<int>(i);
+    if (i + 1 < bytes.size() && isLeadByte(byte) &&
+        isTrailByte(static_cast<std::uint8_t>(bytes[i + 1]))) {
+      screen.text.putPair(at, row, byte, static_cast<std::uint8_t>(bytes[i + 1]), colour);
+      ++i;
+    } else {
+      screen.text.put(at, row, byte, colour);
+    }
   }
 }
 
@@ -261,8 +269,7 @@ TEST(Compositor, EveryCharacterTheTextPlaneCanShowHasAGlyph) {
     if (!isLeadByte(static_cast<std::uint8_t>(lead))) continue;
     for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
       if (trail == 0x7F) continue;
-      plane.at(1, 1) = TextCell{static_cast<std::uint8_t>(lead), 7};
-      plane.at(2, 1) = TextCell{static_cast<std::uint8_t>(trail), 7};
+      plane.putPair(1, 1, static_cast<std::uint8_t>(lead), static_cast<std::uint8_t>(trail), 7);
       const DisplayCell cell = displayRow(plane, 1)[0];
       if (cell.kind == CellKind::LeftHalf && findGlyph(cell.codePoint) == nullptr) {
         missing.push_back(std::to_string(lead) + "/" + std::to_string(trail));
@@ -272,8 +279,7 @@ TEST(Compositor, EveryCharacterTheTextPlaneCanShowHasAGlyph) {
   // The IBM extension rows (FA-FC) are kanji as well.
   for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
     if (trail == 0x7F) continue;
-    plane.at(1, 1) = TextCell{0xFA, 7};
-    plane.at(2, 1) = TextCell{static_cast<std::uint8_t>(trail), 7};
+    plane.putPair(1, 1, 0xFA, static_cast<std::uint8_t>(trail), 7);
     const DisplayCell cell = displayRow(plane, 1)[0];
     if (cell.codePoint != kUnmappedWide && findGlyph(cell.codePoint) == nullptr) {
       missing.push_back("FA/" + std::to_string(trail));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display.h"
 #include "screen/screen.h"
 #include "support/test_support.h"
 
@@ -95,6 +96,23 @@ TEST_F(SummaryTest, LongConnectionTimeAndNegativeShareKeepTheirForm) {
   EXPECT_EQ(textAt(ctx.screen, 25, 8, 15), "100時間 1分 1秒");
   EXPECT_EQ(textAt(ctx.screen, 31, 9, 8), " -0.5 ％");
   EXPECT_EQ(textAt(ctx.screen, 31, 10, 8), "-12.5 ％");
+}
+
+TEST_F(SummaryTest, ATimeWithTwoDigitHoursAfterOneWithThreeLeavesNoStrayLetter) {
+  // Columns 25 on of row 8 as shown.
+  const auto shown = [&](std::size_t bytes) {
+    return displayRowUtf8(ctx.screen.text, 8).substr(24, bytes);
+  };
+  const std::string longer = "113時間46分43秒 ";
+  ctx.totals.periodSeconds[0] = 113 * 3600 + 46 * 60 + 43;
+  DrawPeriodValues(ctx);
+  EXPECT_EQ(shown(longer.size()), longer);
+  const std::string shorter = "16時間14分 9秒  ";
+  ctx.totals.periodSeconds[0] = 16 * 3600 + 14 * 60 + 9;
+  DrawPeriodValues(ctx);
+  // Column 39 still holds the trail byte of the old 秒 (62, a 'b' on its own).
+  EXPECT_EQ(ctx.screen.text.at(39, 8).byte, 0x62);
+  EXPECT_EQ(shown(shorter.size()), shorter);
 }
 
 class ForecastTest : public SummaryTest {
