@@ -120,9 +120,9 @@ std::string GlyphEncoder::encode(char32_t glyph, bool wide) {
   if (!convert(primary_, glyph, wide, bytes) && !convert(secondary_, glyph, wide, bytes)) {
     // The yen sign of 5C is that byte in a Japanese terminal's font.
     if (glyph == U'\u00A5' && !wide) {
-      bytes = "\\";
+      bytes.assign(1, '\\');
     } else if (!wide || !convert(primary_, kUnmappedWide, true, bytes)) {
-      bytes = wide ? "??" : "?";
+      bytes.assign(wide ? 2U : 1U, '?');
     }
   }
   cache_.emplace(key, bytes);
