@@ -77,14 +77,14 @@ void defineNets(mibo::Context& ctx, const Setup& s) {
   nets[1].rules[1] = {8, 1, 1380, 480};
   nets[1].rules[2] = {10, 3, 1140, 1380};
   nets[1].ruleCount = 3;
-  nets[1].ruleKind = RuleKind::TimeWindows;
+  nets[1].ruleKind = mibo::RuleKind::TimeWindows;
   nets[2].title = "TIERS";
   nets[2].names[0] = "MY";
   nets[2].rules[0] = {10, 1, -1, -1};
   nets[2].rules[1] = {10, 1, 0, 60};
   nets[2].rules[2] = {5, 1, 60, 32767};
   nets[2].ruleCount = 3;
-  nets[2].ruleKind = RuleKind::MinuteTiers;
+  nets[2].ruleKind = mibo::RuleKind::MinuteTiers;
   nets[3].title = "MYNET";
   nets[3].names[0] = "N";
   nets[3].ruleCount = 0;

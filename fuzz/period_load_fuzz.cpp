@@ -25,17 +25,17 @@ constexpr const char* kLogs[2] = {"a.log", "b.log"};
 void drawEveryView(mibo::Context& ctx, int offset, int net) {
   mibo::DrawForecastLines(ctx, offset);
   mibo::DrawNetChargeList(ctx);
-  mibo::ClearLowerWindow(ctx, Divider::Restore);
+  mibo::ClearLowerWindow(ctx, mibo::Divider::Restore);
   mibo::DrawProgramChargeList(ctx);
-  mibo::ClearLowerWindow(ctx, Divider::Restore);
+  mibo::ClearLowerWindow(ctx, mibo::Divider::Restore);
   mibo::DrawBestTen(ctx);
-  mibo::ClearLowerWindow(ctx, Divider::Restore);
+  mibo::ClearLowerWindow(ctx, mibo::Divider::Restore);
   mibo::DrawHelp(ctx);
-  mibo::ClearLowerWindow(ctx, Divider::Restore);
+  mibo::ClearLowerWindow(ctx, mibo::Divider::Restore);
   mibo::DrawTelephoneDetail(ctx, offset);
   mibo::DrawPeriodGraph(ctx, offset);
   if (net < ctx.config.netCount) {
-    mibo::ClearLowerWindow(ctx, Divider::Restore);
+    mibo::ClearLowerWindow(ctx, mibo::Divider::Restore);
     mibo::DrawNetDetail(ctx, net, offset);
     mibo::DrawNetGraph(ctx, net, offset);
   }

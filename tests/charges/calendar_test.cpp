@@ -294,7 +294,7 @@ TEST(NetPeriods, TheSameClosingDayGivesTheMainPeriodOnEveryDay) {
         periodsForToday(*ctx);
         computeNetPeriods(*ctx, 0);
         const auto& table = ctx->calendar.periodTable;
-        for (int p = 0; p <= 1; ++p) {
+        for (std::size_t p = 0; p <= 1; ++p) {
           SCOPED_TRACE(testing::Message() << first << " " << month << "/" << day << " p" << p);
           EXPECT_EQ(startOf(table[p][1]), startOf(table[p][0]));
           EXPECT_EQ(endOf(table[p][1]), endOf(table[p][0]));

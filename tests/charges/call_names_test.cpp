@@ -123,7 +123,7 @@ TEST(CallNameTable, TheIndexGivesThePlainScansResultOnRandomNames) {
     Totals& fast = *fastOwner;
     auto plainOwner = std::make_unique<Totals>();
     Totals& plain = *plainOwner;
-    const int alphabet = 2 + round % 4;
+    const unsigned alphabet = 2 + static_cast<unsigned>(round % 4);
     for (int i = 0; i < std::max(600, kCallNames + 300); ++i) {
       const int length = static_cast<int>(rng() % 30);
       std::string name;

@@ -44,7 +44,7 @@ TEST(ReadMainConfig, EveryKeyOfAFullFile) {
   EXPECT_EQ(s.titleColor, 5);
   EXPECT_EQ(s.windowTitleColor, 13);
   const std::int16_t expected[4][3] = {{0, 0, 2}, {7, 7, 7}, {15, 0, 0}, {15, 8, 0}};
-  for (int i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(s.paletteSettings[i].red, expected[i][0]) << i;
     EXPECT_EQ(s.paletteSettings[i].green, expected[i][1]) << i;
     EXPECT_EQ(s.paletteSettings[i].blue, expected[i][2]) << i;

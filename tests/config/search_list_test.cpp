@@ -105,7 +105,9 @@ TEST(BuildSearchDirs, OnlyTheFirstTenOfTwelvePathElementsEnter) {
   std::string path;
   for (int i = 1; i <= 12; ++i) path += (i > 1 ? ":/d" : "/d") + std::to_string(i);
   buildSearchDirs(*ctx, "mibo", path.c_str());
-  for (int i = 1; i <= 10; ++i) EXPECT_EQ(ctx->search.dirs[i], "/d" + std::to_string(i) + "/");
+  for (std::size_t i = 1; i <= 10; ++i) {
+    EXPECT_EQ(ctx->search.dirs[i], "/d" + std::to_string(i) + "/");
+  }
 
   // None of the twelve attempts goes to /d11 or /d12.
   test::MemoryFiles files;

@@ -17,7 +17,9 @@ namespace mibo::test {
 
 // The PC-9801 key a typed character comes from.
 inline KeyCode typedKey(char c) {
-  if (c >= '1' && c <= '9') return makeKey(static_cast<std::uint8_t>(c - '1' + 1), c);
+  if (c >= '1' && c <= '9') {
+    return makeKey(static_cast<std::uint8_t>(c - '1' + 1), static_cast<std::uint8_t>(c));
+  }
   switch (c) {
     case '0':
       return makeKey(0x0A, '0');

@@ -106,7 +106,8 @@ class TmuxSession {
   // Line n (1-based) of the pane, empty when there is no such line.
   std::string row(int n) const {
     const auto lines = screen();
-    return n >= 1 && n <= static_cast<int>(lines.size()) ? lines[n - 1] : std::string();
+    return n >= 1 && n <= static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(n - 1)]
+                                                         : std::string();
   }
   // Waits until the pane shows a text anywhere; false after the timeout.
   bool waitForText(const std::string& text, std::chrono::milliseconds timeout = 15s) const {
@@ -272,7 +273,9 @@ TEST(TerminalInTmux, FrameDividerAndGraphLinesShow) {
   ASSERT_TRUE(tmux.waitForText("[H],[?],[HELP]")) << tmux.dump();
   const auto lines = tmux.screen();
   ASSERT_GE(lines.size(), 25u) << tmux.dump();
-  const auto cell = [&](int column, int row) { return charAt(lines[row - 1], column); };
+  const auto cell = [&](int column, int row) {
+    return charAt(lines.at(static_cast<std::size_t>(row - 1)), column);
+  };
 
   // The frame: 4 pixels at the left edge (left dot column of column 1), 4 at the right
   // edge (right dot column of column 80), and the 5 pixels between the two columns

@@ -177,7 +177,7 @@ TEST_F(Graphs, CurrentPeriodStopsAtToday) {
 }
 
 TEST_F(Graphs, MinutesKindAndAnUnknownKindShowMinutes) {
-  for (std::int16_t type : {2, 0, 7}) {
+  for (const std::int16_t type : {std::int16_t{2}, std::int16_t{0}, std::int16_t{7}}) {
     ctx.screen = Screen{};
     ctx.config.settings.graphType = type;
     ctx.totals.daySeconds[0][0] = 7199;  // 119 minutes: height 297

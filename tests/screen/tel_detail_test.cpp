@@ -112,7 +112,7 @@ TEST_F(TelephoneDetail, WholeReportOfTheCurrentPeriod) {
 
 TEST_F(TelephoneDetail, NoCourseLeavesTheDialChargeAsTheForecast) {
   // Digits 5 (no course), 0 and 9 (outside the table) all mean no course.
-  for (std::int16_t type : {4, -1, 8}) {
+  for (const std::int16_t type : {std::int16_t{4}, std::int16_t{-1}, std::int16_t{8}}) {
     ctx.screen = Screen{};
     ctx.config.settings.teleJawsType = type;
     ctx.totals.periodTelCharge[0] = 5000;

@@ -220,7 +220,7 @@ struct Checksum {
 // FNV-1a of a name, so names take part in the checksum.
 std::uint64_t nameHash(const std::string& bytes) {
   std::uint64_t h = 1469598103934665603ULL;
-  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ULL;
+  for (const char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
   return h;
 }
 
