@@ -53,6 +53,9 @@ constexpr int kTimeRow = 8;
 constexpr int kNightRow = 9;
 constexpr int kMidnightRow = 10;
 
+// The last text column of the left column; the graph window starts right after it.
+constexpr int kLeftLastColumn = 40;
+
 // The lower window: the left half of rows 11-24, and the left half of row 25, which only
 // a list of ten programs reaches and nothing else uses.
 constexpr int kLowerFirstRow = 11;

@@ -7,13 +7,13 @@
 
 #include "charges/charges.h"
 #include "platform/sjis.h"
+#include "screen/layout.h"
 #include "screen/screen.h"
 
 namespace mibo {
 
 namespace {
 
-constexpr int kLeftColumnEnd = 40;
 constexpr int kNetsPerPage = 5;
 
 // Number of nets that the table really holds.
@@ -23,7 +23,7 @@ int netsDefined(const Context& ctx) {
 
 // Columns left for a name at column when tail bytes of figures follow it by column 40.
 int nameRoom(int column, int tailBytes) {
-  return std::max(kLeftColumnEnd - column + 1 - tailBytes, 0);
+  return std::max(layout::kLeftLastColumn - column + 1 - tailBytes, 0);
 }
 
 // A name cut so that a line with the name at column, followed by tail bytes of figures,

@@ -7,19 +7,18 @@
 #include "charges/charges.h"
 #include "platform/saturate.h"
 #include "platform/sjis.h"
+#include "screen/layout.h"
 #include "screen/screen.h"
 
 namespace mibo {
 
 namespace {
 
-constexpr int kLeftColumnEnd = 40;
-
-// A ratio line: label padded to the figure's column, the figure, the percent sign.
-void PrintRatio(Context& ctx, int row, const char* labelAndPadding, std::int32_t tenths) {
-  PrintFormatted(ctx, 3, row, ctx.config.settings.wordColor, "%s%s%s",
-                 sjis(labelAndPadding).c_str(), formatRatio(tenths, 5).c_str(),
-                 sjis(" ％").c_str());
+// A ratio line: the label, then "%5d.%1d ％" in its field.
+void PrintRatio(Context& ctx, int row, const char* label, std::int32_t tenths) {
+  constexpr int kRatioWidth = 7;
+  PrintFigureLine(ctx, row, ctx.config.settings.wordColor, sjis(label), kRatioWidth,
+                  formatRatio(tenths, 5) + sjis(" ％"));
 }
 
 }  // namespace
@@ -38,7 +37,7 @@ int ChooseDetailNet(Context& ctx, int offset) {
     if (ctx.totals.netMerged[n] != 0) continue;
     formatOutput(ctx, "%1d:", j + 1);
     const std::string number = ctx.out.text;
-    const int room = kLeftColumnEnd - 3 + 1 - static_cast<int>(number.size());
+    const int room = layout::kLeftLastColumn - 3 + 1 - static_cast<int>(number.size());
     const std::string title =
         cutSjis(ctx.config.netTable[n].title, static_cast<std::size_t>(std::max(room, 0)));
     PrintFormatted(ctx, 3, 15 + j, settings.wordColor, "%s%-20s", number.c_str(), title.c_str());
@@ -69,7 +68,9 @@ void DrawNetDetail(Context& ctx, int net, int offset) {
   // A long title gives way so the line ends by column 40; it is centred on column 19
   // but never starts left of column 1.
   const std::string suffix = sjis(" 課金データ");
-  const std::string title = cutSjis(entry.title, kLeftColumnEnd - suffix.size()) + suffix;
+  const std::string title =
+      cutSjis(entry.title, static_cast<std::size_t>(layout::kLeftLastColumn) - suffix.size()) +
+      suffix;
   const int titleColumn = std::max(19 - static_cast<int>(title.size()) / 2, 1);
   PrintFormatted(ctx, titleColumn, 12, settings.windowTitleColor, "%s", title.c_str());
 
@@ -79,8 +80,7 @@ void DrawNetDetail(Context& ctx, int net, int offset) {
                  period.endMonth, period.endDay);
 
   const std::int32_t fee = totals.netFee[0][n];
-  PrintFormatted(ctx, 3, 14, special, sjis("課金合計                   %6ld 円").c_str(),
-                 static_cast<long>(fee));
+  PrintAmountLine(ctx, 14, special, "課金合計", 6, fee, " 円");
   if (entry.feeMin > fee) {
     // The 0x5C before the figure is the yen sign of the PC-98 character set.
     PrintFormatted(ctx, 12, 14, special, "(min:\\%4d)", entry.feeMin);
@@ -97,50 +97,40 @@ void DrawNetDetail(Context& ctx, int net, int offset) {
   if (entry.ruleKind != RuleKind::MinuteTiers) {
     const std::int32_t forecast = clamp32(fee * periodDays / elapsedDays);
     if (offset == 0) {
-      PrintFormatted(ctx, 3, 15, word, sjis("今月分予想                 %6ld 円").c_str(),
-                     static_cast<long>(forecast));
+      PrintAmountLine(ctx, 15, word, "今月分予想", 6, forecast, " 円");
     }
     const std::int32_t previousFee = totals.netFee[1][n];
     if (previousFee != 0) {
-      PrintRatio(ctx, 16, "前月比                    ", ratioTenths(forecast, previousFee));
+      PrintRatio(ctx, 16, "前月比", ratioTenths(forecast, previousFee));
     }
     if (entry.target != 0) {
-      PrintRatio(ctx, 17, "対目標金額比              ", ratioTenths(forecast, entry.target));
+      PrintRatio(ctx, 17, "対目標金額比", ratioTenths(forecast, entry.target));
     }
-    PrintFormatted(ctx, 3, 18, word, sjis("課金対象時間                 %4d 分").c_str(),
-                   static_cast<int>(minutes));
+    PrintAmountLine(ctx, 18, word, "課金対象時間", 4, minutes, " 分");
   } else {
-    PrintFormatted(ctx, 3, 16, word, sjis("課金対象時間                 %4d 分").c_str(),
-                   static_cast<int>(minutes));
+    PrintAmountLine(ctx, 16, word, "課金対象時間", 4, minutes, " 分");
     const std::int32_t minutesForecast = clamp32(periodDays * minutes / elapsedDays);
     if (offset == 0) {
-      PrintFormatted(ctx, 3, 17, word, sjis("今月分予想                 %6ld 分").c_str(),
-                     static_cast<long>(minutesForecast));
+      PrintAmountLine(ctx, 17, word, "今月分予想", 6, minutesForecast, " 分");
     }
     if (previousMinutes != 0) {
-      PrintRatio(ctx, 18, "前月比                    ",
-                 ratioTenths(minutesForecast, previousMinutes));
+      PrintRatio(ctx, 18, "前月比", ratioTenths(minutesForecast, previousMinutes));
     }
     if (offset != 0 && entry.target != 0) {
-      PrintRatio(ctx, 15, "対目標金額比              ", ratioTenths(fee, entry.target));
+      PrintRatio(ctx, 15, "対目標金額比", ratioTenths(fee, entry.target));
     }
   }
 
-  PrintFormatted(ctx, 3, 19, word, sjis("１日当たり平均               %4d 分").c_str(),
-                 static_cast<int>(clamp32(minutes / elapsedDays)));
+  PrintAmountLine(ctx, 19, word, "１日当たり平均", 4, clamp32(minutes / elapsedDays), " 分");
   const std::int32_t extra = totals.netExtraInfoFee[n];
   const std::int32_t discount = totals.netSpecialDiscount[n];
-  PrintFormatted(ctx, 3, 21, word, sjis("追加情報料                 %6d 円").c_str(),
-                 static_cast<int>(extra));
-  PrintFormatted(ctx, 3, 22, word, sjis("各種特別割引               %6d 円").c_str(),
-                 static_cast<int>(discount));
+  PrintAmountLine(ctx, 21, word, "追加情報料", 6, extra, " 円");
+  PrintAmountLine(ctx, 22, word, "各種特別割引", 6, discount, " 円");
   const std::int64_t taxable =
       std::max<std::int64_t>(static_cast<std::int64_t>(fee) + extra - discount, 0);
   const std::int32_t tax = clamp32(taxable * 3 / 100);
-  PrintFormatted(ctx, 3, 23, word, sjis("消費税                     %6d 円").c_str(),
-                 static_cast<int>(tax));
-  PrintFormatted(ctx, 3, 24, special, sjis("合計                       %6ld 円").c_str(),
-                 static_cast<long>(clamp32(taxable + tax)));
+  PrintAmountLine(ctx, 23, word, "消費税", 6, tax, " 円");
+  PrintAmountLine(ctx, 24, special, "合計", 6, clamp32(taxable + tax), " 円");
 
   ClearGraphWindow(ctx);
   DrawNetGraph(ctx, net, offset);

@@ -27,10 +27,19 @@ void DrawDivider(Context& ctx, int colour);
 enum class Divider { Restore = 0, Leave = 1 };
 void ClearLowerWindow(Context& ctx, Divider divider);
 void ClearGraphWindow(Context& ctx);
-// A report line at column 3: the label, blanks, the figure ending in column 35, the unit;
-// a figure wider than its field takes the blanks, so the line still ends by column 38.
-void PrintFigureLine(Context& ctx, int row, int colour, const char* label,
-                     const std::string& figure, const char* unit);
+// A figure line of the left column: the label at column 3, blanks, then the figure with
+// its unit where its field of fieldWidth columns starts, so that a figure of that width
+// ends in column 35 (label and figure in Shift-JIS, one colour). A wider figure stays at
+// that column while it ends by column 40; only one that would reach the graph window
+// moves left, just enough to end in column 40, into the blanks after the label (all of
+// them if it must, never over the label). What the
+// figure and the label leave of columns 3-40 is blanked, so no digit or half character of
+// an earlier, wider figure stays.
+void PrintFigureLine(Context& ctx, int row, int colour, const std::string& label, int fieldWidth,
+                     const std::string& figure);
+// The same for a whole number printed at least width wide ("%6ld"), then the unit (UTF-8).
+void PrintAmountLine(Context& ctx, int row, int colour, const char* label, int width,
+                     std::int64_t value, const char* unit);
 
 // Title and basic-data window, summary panel.
 void DrawTitleScreen(Context& ctx);

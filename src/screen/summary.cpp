@@ -15,10 +15,10 @@ namespace mibo {
 
 namespace {
 
-// Columns a figure takes as printed.
-int figureWidth(long long value) {
-  return static_cast<int>(std::to_string(value).size());
-}
+// Columns of a ratio's field, "%5d.%1d".
+constexpr int kRatioWidth = 7;
+// A line from column 3 to the end of the left column: a wide figure may have reached it.
+constexpr int kFigureLineWidth = layout::kLeftLastColumn - 2;
 
 }  // namespace
 
@@ -35,11 +35,9 @@ void DrawPeriodValues(Context& ctx) {
   const Totals& totals = ctx.totals;
   const std::int32_t total = totals.periodTelCharge[0];
 
-  // The figure ends in column 35; a wide one takes the label's blanks before it, and the
-  // field starts at column 27 at least so a shorter figure clears what a wider one left.
-  const int width = std::max(figureWidth(total), 9);
-  PrintFormatted(ctx, 36 - width, layout::kTotalRow, s.totalColor, sjis("%*ld 円").c_str(), width,
-                 static_cast<long>(total));
+  // The label of the title screen is written again with the figure, which may take its
+  // blanks.
+  PrintAmountLine(ctx, layout::kTotalRow, s.totalColor, "合計", 6, total, " 円");
 
   const SplitTime time = splitSeconds(totals.periodSeconds[0]);
   PrintFormatted(ctx, 25, layout::kTimeRow, s.wordColor, sjis("%2ld時間%2d分%2d秒").c_str(),
@@ -68,25 +66,22 @@ void DrawForecastLines(Context& ctx, int offset) {
       days.elapsedDays > 0 ? total * days.periodDays / days.elapsedDays : total;
 
   if (offset == 0) {
-    // The figure ends in column 35 as the total's does.
-    char figure[24];
-    std::snprintf(figure, sizeof figure, "%6lld", static_cast<long long>(forecast));
-    PrintFigureLine(ctx, layout::kForecastRow, s.wordColor, "今月分予想", figure, " 円");
+    PrintAmountLine(ctx, layout::kForecastRow, s.wordColor, "今月分予想", 6, forecast, " 円");
   } else {
-    BlankRows(ctx, 3, layout::kForecastRow, layout::kForecastRow, 36);
+    BlankRows(ctx, 3, layout::kForecastRow, layout::kForecastRow, kFigureLineWidth);
   }
 
   const std::int32_t previous = ctx.totals.periodTelCharge[1];
   if (previous != 0) {
-    PrintFigureLine(ctx, layout::kPreviousRatioRow, s.wordColor, "前月比",
-                    formatRatio(ratioTenths(forecast, previous), 5), " ％");
+    PrintFigureLine(ctx, layout::kPreviousRatioRow, s.wordColor, sjis("前月比"), kRatioWidth,
+                    formatRatio(ratioTenths(forecast, previous), 5) + sjis(" ％"));
   } else {
-    BlankRows(ctx, 3, layout::kPreviousRatioRow, layout::kPreviousRatioRow, 36);
+    BlankRows(ctx, 3, layout::kPreviousRatioRow, layout::kPreviousRatioRow, kFigureLineWidth);
   }
 
   if (s.feeTarget != 0) {
-    PrintFigureLine(ctx, layout::kTargetRatioRow, s.wordColor, "対目標金額率",
-                    formatRatio(ratioTenths(forecast, s.feeTarget), 5), " ％");
+    PrintFigureLine(ctx, layout::kTargetRatioRow, s.wordColor, sjis("対目標金額率"), kRatioWidth,
+                    formatRatio(ratioTenths(forecast, s.feeTarget), 5) + sjis(" ％"));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "charges/charges.h"
@@ -39,9 +40,10 @@ std::int32_t coursePrice(const TeleJawsCourse& course, std::int32_t j) {
   return clamp32(static_cast<std::int64_t>(course.priceAtBound) + j - course.upperBound);
 }
 
-// A figure line of the report in yen.
-void PrintYenLine(Context& ctx, int row, int colour, const char* label, std::int64_t value) {
-  PrintFigureLine(ctx, row, colour, label, std::to_string(value), " 円");
+// A figure line of the report in yen, "%6ld 円" (or "%4d 円" for width 4) after the label.
+void PrintYenLine(Context& ctx, int row, int colour, const char* label, std::int64_t value,
+                  int width = 6) {
+  PrintAmountLine(ctx, row, colour, label, width, value, " 円");
 }
 
 }  // namespace
@@ -73,8 +75,15 @@ void DrawTelephoneDetail(Context& ctx, int offset) {
   if (hasCourse) {
     const TeleJawsCourse& course = kCourses[static_cast<std::size_t>(courseIndex)];
     price = coursePrice(course, planForecast);
-    PrintFormatted(ctx, 3, 15, word, sjis("テレジョーズ%4d使用時     %6ld 円").c_str(),
-                   static_cast<int>(course.included), static_cast<long>(price));
+    // For the current period "予想" follows "使用時"; a wide price may take the blanks
+    // up to it, never the word.
+    formatOutput(ctx,
+                 sjis(offset == 0 ? "テレジョーズ%4d使用時予想" : "テレジョーズ%4d使用時").c_str(),
+                 static_cast<int>(course.included));
+    const std::string label = ctx.out.text;
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%6ld", static_cast<long>(price));
+    PrintFigureLine(ctx, 15, word, label, 6, digits + sjis(" 円"));
   }
 
   const std::int32_t forecast = clamp32(total * periodDays / elapsedDays);
@@ -83,19 +92,17 @@ void DrawTelephoneDetail(Context& ctx, int offset) {
     dial = clamp32(static_cast<std::int64_t>(forecast) + price - planForecast);
   }
 
-  PrintYenLine(ctx, 11, word, "１日当たり平均", perDay);
-  PrintYenLine(ctx, 17, word, "基本料金", settings.telBase);
-  PrintYenLine(ctx, 18, word, "ダイヤル通話料", dial);
+  PrintYenLine(ctx, 11, word, "１日当たり平均", perDay, 4);
+  PrintYenLine(ctx, 17, word, "基本料金", settings.telBase, 4);
+  PrintYenLine(ctx, 18, word, offset == 0 ? "ダイヤル通話料予想" : "ダイヤル通話料", dial);
   const std::int32_t subtotal = clamp32(static_cast<std::int64_t>(dial) + settings.telBase);
   PrintYenLine(ctx, 19, special, "小計", subtotal);
   const std::int32_t tax = clamp32(static_cast<std::int64_t>(subtotal) * 3 / 100);
-  PrintYenLine(ctx, 20, word, "消費税", tax);
+  PrintYenLine(ctx, 20, word, "消費税", tax, 4);
   PrintYenLine(ctx, 21, special, "合計", clamp32(static_cast<std::int64_t>(subtotal) + tax));
 
   if (offset == 0) {
     PrintYenLine(ctx, 14, word, "テレジョーズ予想", planForecast);
-    if (hasCourse) PrintFormatted(ctx, 25, 15, word, "%s", sjis("予想").c_str());
-    PrintFormatted(ctx, 17, 18, word, "%s", sjis("予想").c_str());
   }
 
   PrintYenLine(ctx, 23, word, "総合計", ctx.totals.logGrandTotal);

@@ -1,5 +1,6 @@
 // Printing the output line at a position, blanking rows, reading keys, and restoring
 // the parts of the main screen that reports draw over.
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/sjis.h"
@@ -81,19 +82,32 @@ void ClearLowerWindow(Context& ctx, Divider divider) {
                  sjis("基本").c_str());
 }
 
-// Empties the plot area and the graph texts; the frame stays.
-void PrintFigureLine(Context& ctx, int row, int colour, const char* label,
-                     const std::string& figure, const char* unit) {
-  constexpr int kFirstColumn = 3;
-  constexpr int kLastFigureColumn = 35;
-  const std::string& text = sjis(label);
-  const int blanks = std::max(kLastFigureColumn - kFirstColumn + 1 - static_cast<int>(text.size()) -
-                                  static_cast<int>(figure.size()),
-                              1);
-  PrintFormatted(ctx, kFirstColumn, row, colour, "%s%*s%s%s", text.c_str(), blanks, "",
-                 figure.c_str(), sjis(unit).c_str());
+void PrintFigureLine(Context& ctx, int row, int colour, const std::string& label, int fieldWidth,
+                     const std::string& figure) {
+  constexpr int kLabelColumn = 3;
+  constexpr int kFieldEnd = 35;
+  const int labelEnd = kLabelColumn + static_cast<int>(label.size()) - 1;
+  const int width = static_cast<int>(figure.size());
+  int start = kFieldEnd - fieldWidth + 1;
+  if (start + width - 1 > layout::kLeftLastColumn) {
+    start = std::max(layout::kLeftLastColumn + 1 - width, labelEnd + 1);
+  }
+  PrintFormatted(ctx, kLabelColumn, row, colour, "%s%*s%s", label.c_str(),
+                 std::max(start - labelEnd - 1, 0), "", figure.c_str());
+  const int end = std::max(start, labelEnd + 1) + width - 1;
+  if (end < layout::kLeftLastColumn) {
+    BlankRows(ctx, end + 1, row, row, layout::kLeftLastColumn - end);
+  }
 }
 
+void PrintAmountLine(Context& ctx, int row, int colour, const char* label, int width,
+                     std::int64_t value, const char* unit) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%*lld", width, static_cast<long long>(value));
+  PrintFigureLine(ctx, row, colour, sjis(label), width, digits + sjis(unit));
+}
+
+// Empties the plot area and the graph texts; the frame stays.
 void ClearGraphWindow(Context& ctx) {
   ctx.kit.SetDrawColour(0);
   FillArea(ctx.kit, layout::kGraphArea);

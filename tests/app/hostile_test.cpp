@@ -470,20 +470,24 @@ std::vector<Case> hostileCases() {
     writeBytes(d / "good.log", "");
   };
   cases.push_back(Case("charges of 999999 on many lines", hugeCharges, kVisit + " N",
-                       // The wide figure stays inside the lower window; the name gives way.
-                       {{3, 4, "合計" + std::string(21, ' ') + "39999960 円  "},
+                       // Eight digits at column 30 end in column 40: they stay there. The
+                       // best-ten figure would pass it: the name's blanks give way.
+                       {{3, 4, "合計" + std::string(23, ' ') + "39999960 円"},
                         {2, 14, " 1位 BIGNET" + std::string(17, ' ') + " 39999960円"},
                         {41, 14, "  "}}));
   cases.push_back(Case("charges of 999999 on many lines, in the telephone detail", hugeCharges,
                        kVisit + " I",
-                       // 39999960 over 16 of 31 days; wide figures take the blanks before them.
-                       {{3, 11, "１日当たり平均" + std::string(12, ' ') + "2499997 円  "},
-                        {3, 18, "ダイヤル通話料予想" + std::string(7, ' ') + "77499922 円  "},
-                        {3, 20, "消費税" + std::string(20, ' ') + "2324997 円  "},
-                        {3, 21, "合計" + std::string(21, ' ') + "79824919 円  "},
-                        {3, 23, "総合計" + std::string(19, ' ') + "39999960 円  "}}));
+                       // 39999960 over 16 of 31 days. "%4d 円" at column 32 with seven
+                       // digits would reach column 41: those move to column 31; "%6ld 円" at
+                       // column 30 with eight digits ends in column 40 and stays.
+                       {{3, 11, "１日当たり平均" + std::string(14, ' ') + "2499997 円"},
+                        {3, 18, "ダイヤル通話料予想" + std::string(9, ' ') + "77499922 円"},
+                        {3, 20, "消費税" + std::string(22, ' ') + "2324997 円"},
+                        {3, 21, "合計" + std::string(23, ' ') + "79824919 円"},
+                        {3, 23, "総合計" + std::string(21, ' ') + "39999960 円"}}));
 
-  // More than a hundred million yen: nine digits take the blanks before their field.
+  // More than a hundred million yen: nine digits at column 30 would reach column 41, so
+  // they take one blank before their field.
   const auto hundredMillion = [](const fs::path& d) {
     std::string log;
     for (int i = 0; i < 101; ++i) {
@@ -495,8 +499,8 @@ std::vector<Case> hostileCases() {
   cases.push_back(Case("more than a hundred million yen in one period", hundredMillion,
                        kVisit + " S",
                        // 101 x 999999 = 100999899; x 31 / 16 = 195687304.
-                       {{3, 4, "合計" + std::string(20, ' ') + "100999899 円  "},
-                        {3, 5, "今月分予想" + std::string(14, ' ') + "195687304 円  "},
+                       {{3, 4, "合計" + std::string(22, ' ') + "100999899 円"},
+                        {3, 5, "今月分予想" + std::string(16, ' ') + "195687304 円"},
                         {3, 16, "TERM     ：100999899円： 1時間41分 0秒"},
                         {41, 16, "  "},
                         {3, 17, programRow("GOOD", 0, 0, 0, 0)}}));

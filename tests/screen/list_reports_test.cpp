@@ -223,6 +223,42 @@ TEST_F(ListReports, BestTenShowsTenPlacesAndFullAmounts) {
   EXPECT_EQ(at(1, 24, 40), std::string(40, ' '));
 }
 
+TEST_F(ListReports, FiguresOfNineSevenAndSixDigitsOneAfterAnother) {
+  ctx.config.softwareCount = 1;
+  ctx.config.softwareTable[0].name = "TERM";
+  ctx.totals.softwareSeconds[0][0] = 3725;  // 1 h 2 min 5 s
+  ctx.totals.callNameCount = 1;
+  ctx.totals.callNameTable[0] = "BIGNET";
+  struct Case {
+    std::int32_t charge;
+    std::string program;  // columns 3-40 of row 16
+    std::string best;     // columns 2-40 of row 14
+  };
+  // A figure takes the blanks of the name's field only as far as it would otherwise reach
+  // column 41: nine digits one blank in the program list (the line from column 3 would
+  // end in 41), and three in the best ten; seven digits one in the best ten.
+  const Case cases[] = {
+      {100999899, "TERM     ：100999899円： 1時間 2分 5秒",
+       " 1位 BIGNET" + std::string(16, ' ') + " 100999899円"},
+      {1000469, "TERM      ：1000469円： 1時間 2分 5秒 ",
+       " 1位 BIGNET" + std::string(18, ' ') + " 1000469円"},
+      {123456, "TERM      ：123456円： 1時間 2分 5秒  ",
+       " 1位 BIGNET" + std::string(19, ' ') + " 123456円"},
+  };
+  for (const Case& c : cases) {
+    ctx.totals.softwareCharge[0][0] = c.charge;
+    ctx.totals.callNameCharge[0] = c.charge;
+    // As the main loop opens each report: the lower window emptied first.
+    ClearLowerWindow(ctx, Divider::Restore);
+    DrawProgramChargeList(ctx);
+    EXPECT_EQ(at(3, 16, 38), c.program) << c.charge;
+    ClearLowerWindow(ctx, Divider::Restore);
+    DrawBestTen(ctx);
+    EXPECT_EQ(at(2, 14, 39), c.best) << c.charge;
+    EXPECT_EQ(at(41, 14, 1), " ") << c.charge;
+  }
+}
+
 TEST_F(ListReports, BestTenWithoutDestinationsShowsOnlyItsTitle) {
   DrawBestTen(ctx);
   EXPECT_EQ(at(8, 12, 26), "ネット別通話料金ベスト１０");

@@ -176,6 +176,35 @@ TEST_F(NetDetail, MinimumMarkTaxAndTotal) {
   EXPECT_EQ(ctx.screen.text.at(17, 14).byte, 0x5C);
 }
 
+TEST_F(NetDetail, FiguresOfNineSevenAndSixDigitsOneAfterAnother) {
+  addNet("NET");
+  struct Case {
+    std::int32_t fee;
+    std::string rows[3];  // columns 3-40 of rows 14, 23 and 24
+  };
+  const auto blanks = [](std::size_t n) { return std::string(n, ' '); };
+  const Case cases[] = {
+      // Tax 3 %: 3029996, total 104029895; the nine digits start at column 29.
+      {100999899,
+       {"課金合計" + blanks(18) + "100999899 円", "消費税" + blanks(21) + "3029996 円 ",
+        "合計" + blanks(22) + "104029895 円"}},
+      {1000469,
+       {"課金合計" + blanks(19) + "1000469 円 ", "消費税" + blanks(21) + " 30014 円  ",
+        "合計" + blanks(23) + "1030483 円 "}},
+      {123456,
+       {"課金合計" + blanks(19) + "123456 円  ", "消費税" + blanks(21) + "  3703 円  ",
+        "合計" + blanks(23) + "127159 円  "}},
+  };
+  const int rows[] = {14, 23, 24};
+  for (const Case& c : cases) {
+    ctx.totals.netFee[0][0] = c.fee;
+    DrawNetDetail(ctx, 0, -1);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+      EXPECT_EQ(at(3, rows[i], 38), c.rows[i]) << c.fee << ", row " << rows[i];
+    }
+  }
+}
+
 TEST_F(NetDetail, PastPeriodShowsNoForecastAndComparesTheTotals) {
   NetEntry& net = addNet("NET");
   net.target = 2000;

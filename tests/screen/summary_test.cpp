@@ -147,7 +147,8 @@ TEST_F(ForecastTest, TargetRatioUsesTheForecast) {
 TEST_F(ForecastTest, PastPeriodBlanksTheForecastAndComparesTheTotals) {
   ctx.config.settings.feeTarget = 150000;  // above 16 bits: 4000 / 150000 = 26 tenths
   DrawForecastLines(ctx, -1);
-  EXPECT_EQ(row(5), "xx" + std::string(36, ' ') + "xx");
+  // Blank from column 3 to 40, where a wide figure may have reached.
+  EXPECT_EQ(row(5), "xx" + std::string(38, ' '));
   EXPECT_EQ(textAt(ctx.screen, 3, 6, 36), "前月比                       66.6 ％");
   EXPECT_EQ(textAt(ctx.screen, 3, 7, 36), "対目標金額率                  2.6 ％");
 }
@@ -155,7 +156,7 @@ TEST_F(ForecastTest, PastPeriodBlanksTheForecastAndComparesTheTotals) {
 TEST_F(ForecastTest, NoPreviousChargesBlankTheRatioRow) {
   ctx.totals.periodTelCharge[1] = 0;
   DrawForecastLines(ctx, 0);
-  EXPECT_EQ(row(6), "xx" + std::string(36, ' ') + "xx");
+  EXPECT_EQ(row(6), "xx" + std::string(38, ' '));
   EXPECT_EQ(textAt(ctx.screen, 3, 5, 36), "今月分予想                   7750 円");
 }
 
@@ -166,18 +167,75 @@ TEST_F(ForecastTest, RatiosBeyondFiveDigitsWidenAndNegativesShowOneSign) {
     const char* targetRow;
   };
   const std::vector<Case> cases = {
-      // 7750 x 1000 / 1 = 7750000 tenths: the field widens instead of wrapping, into the
-      // blanks before it, so the line still ends in column 38.
-      {1, -62000, "前月比                   775000.0 ％", "対目標金額率                -12.5 ％"},
-      {3, -1550000, "前月比                   258333.3 ％", "対目標金額率                 -0.5 ％"},
+      // 7750 x 1000 / 1 = 7750000 tenths: the field widens instead of wrapping; from its
+      // column 29 it still ends by column 40, so it stays there (％ at 38-39).
+      {1, -62000, "前月比                    775000.0 ％ ",
+       "対目標金額率                -12.5 ％  "},
+      {3, -1550000, "前月比                    258333.3 ％ ",
+       "対目標金額率                 -0.5 ％  "},
   };
   for (const Case& c : cases) {
     ctx.totals.periodTelCharge[1] = c.previous;
     ctx.config.settings.feeTarget = c.target;
     DrawForecastLines(ctx, 0);
-    EXPECT_EQ(textAt(ctx.screen, 3, 6, 36), c.ratioRow);
-    EXPECT_EQ(textAt(ctx.screen, 3, 7, 36), c.targetRow);
+    EXPECT_EQ(textAt(ctx.screen, 3, 6, 38), c.ratioRow);
+    EXPECT_EQ(textAt(ctx.screen, 3, 7, 38), c.targetRow);
   }
+}
+
+TEST_F(ForecastTest, FiguresOfNineSevenAndSixDigitsOneAfterAnother) {
+  // Today is the period's last day, so the forecast is the total; the period before and
+  // the target are 1000 yen, so both ratios are the total in tenths of a percent.
+  today(94, 2, 20);
+  ctx.totals.periodTelCharge[1] = 1000;
+  ctx.config.settings.feeTarget = 1000;
+  struct Case {
+    std::int32_t total;
+    std::string rows[4];  // columns 3-40 of rows 4 to 7
+  };
+  const std::string b(40, ' ');
+  const auto blanks = [&b](std::size_t n) { return b.substr(0, n); };
+  const Case cases[] = {
+      // "%6ld 円" at column 30 would end in column 41: one column left, 29-40.
+      {100999899,
+       {"合計" + blanks(22) + "100999899 円", "今月分予想" + blanks(16) + "100999899 円",
+        "前月比" + blanks(19) + "10099989.9 ％", "対目標金額率" + blanks(13) + "10099989.9 ％"}},
+      // Seven digits fit at column 30 (円 at 38-39); what the nine left at 29 and 40 goes.
+      {1000469,
+       {"合計" + blanks(23) + "1000469 円 ", "今月分予想" + blanks(17) + "1000469 円 ",
+        "前月比" + blanks(20) + "100046.9 ％ ", "対目標金額率" + blanks(14) + "100046.9 ％ "}},
+      // Six digits as the labels have it: 円 at 37-38 over the label's own.
+      {123456,
+       {"合計" + blanks(23) + "123456 円  ", "今月分予想" + blanks(17) + "123456 円  ",
+        "前月比" + blanks(20) + "12345.6 ％  ", "対目標金額率" + blanks(14) + "12345.6 ％  "}},
+  };
+  DrawTitleScreen(ctx);
+  for (const Case& c : cases) {
+    ctx.totals.periodTelCharge[0] = c.total;
+    DrawPeriodValues(ctx);
+    DrawForecastLines(ctx, 0);
+    for (int row = 4; row <= 7; ++row) {
+      EXPECT_EQ(textAt(ctx.screen, 3, row, 38), c.rows[row - 4]) << c.total << ", row " << row;
+      // Nothing of a figure reaches the graph window.
+      EXPECT_EQ(textAt(ctx.screen, 41, row, 1), " ") << c.total << ", row " << row;
+    }
+    EXPECT_EQ(ctx.screen.text.at(30, 4).colour, kSpecial);
+    EXPECT_EQ(ctx.screen.text.at(40, 4).colour, c.total > 99999999 ? kSpecial : kWord);
+  }
+}
+
+TEST_F(ForecastTest, AWideForecastAndRatioLeaveNothingWhenTheirRowsAreBlanked) {
+  today(94, 2, 20);
+  ctx.totals.periodTelCharge[0] = 100999899;
+  ctx.totals.periodTelCharge[1] = 1000;
+  DrawForecastLines(ctx, 0);  // 円 and ％ at columns 39-40
+  ASSERT_EQ(textAt(ctx.screen, 39, 5, 2), "円");
+  ASSERT_EQ(textAt(ctx.screen, 39, 6, 2), "％");
+  // An earlier period without a period before it: both rows go, up to column 40.
+  ctx.totals.periodTelCharge[1] = 0;
+  DrawForecastLines(ctx, -1);
+  EXPECT_EQ(row(5), "xx" + std::string(38, ' '));
+  EXPECT_EQ(row(6), "xx" + std::string(38, ' '));
 }
 
 TEST_F(ForecastTest, ClosingDayZeroNeverDividesByZero) {

@@ -138,6 +138,59 @@ TEST_F(TelephoneDetail, PastPeriodShowsItsOwnFiguresWithoutForecasts) {
   EXPECT_EQ(at(3, 17, 36), "基本料金                        0 円");
 }
 
+TEST_F(TelephoneDetail, FiguresOfNineSevenAndSixDigitsOneAfterAnother) {
+  // A past period of 31 days without a course: the dial charge is the total.
+  today(94, 3, 10);
+  ctx.config.settings.teleJawsType = 4;
+  struct Case {
+    std::int32_t total;
+    std::string rows[6];  // columns 3-40 of rows 11, 18, 19, 20, 21 and 23
+  };
+  const std::string b(40, ' ');
+  const auto blanks = [&b](std::size_t n) { return b.substr(0, n); };
+  const Case cases[] = {
+      // Per day 3258061 and tax 3029996 at column 32 would end in 41: they start at 31;
+      // the nine-digit figures at column 30 start at 29.
+      {100999899,
+       {"１日当たり平均" + blanks(14) + "3258061 円",
+        "ダイヤル通話料" + blanks(12) + "100999899 円", "小計" + blanks(22) + "100999899 円",
+        "消費税" + blanks(22) + "3029996 円", "合計" + blanks(22) + "104029895 円",
+        "総合計" + blanks(20) + "100999899 円"}},
+      // 1000469: per day 32273, tax 30014, total 1030483; all at their columns.
+      {1000469,
+       {"１日当たり平均" + blanks(15) + "32273 円 ", "ダイヤル通話料" + blanks(13) + "1000469 円 ",
+        "小計" + blanks(23) + "1000469 円 ", "消費税" + blanks(23) + "30014 円 ",
+        "合計" + blanks(23) + "1030483 円 ", "総合計" + blanks(21) + "1000469 円 "}},
+      // 123456: per day 3982, tax 3703, total 127159.
+      {123456,
+       {"１日当たり平均" + blanks(15) + "3982 円  ", "ダイヤル通話料" + blanks(13) + "123456 円  ",
+        "小計" + blanks(23) + "123456 円  ", "消費税" + blanks(23) + "3703 円  ",
+        "合計" + blanks(23) + "127159 円  ", "総合計" + blanks(21) + "123456 円  "}},
+  };
+  const int rows[] = {11, 18, 19, 20, 21, 23};
+  // Drawn one over the other without clearing: each figure clears what the wider left.
+  for (const Case& c : cases) {
+    ctx.totals.periodTelCharge[0] = c.total;
+    ctx.totals.logGrandTotal = c.total;
+    DrawTelephoneDetail(ctx, -1);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+      EXPECT_EQ(at(3, rows[i], 38), c.rows[i]) << c.total << ", row " << rows[i];
+    }
+    EXPECT_EQ(at(3, 13, 38), "テレジョーズ" + blanks(15) + "     0 円  ") << c.total;
+  }
+}
+
+TEST_F(TelephoneDetail, ACoursePriceOfNineDigitsMovesOnlyAsFarAsItMust) {
+  // Course 4 and a plan part of 200000000: 6850 + (200000000 - 8000) x 85 / 100.
+  ctx.config.settings.teleJawsType = 3;
+  ctx.totals.periodTelCharge[0] = 200000000;
+  ctx.totals.teleJawsCharge = 200000000;
+  DrawTelephoneDetail(ctx, 0);
+  // "予想" ends in column 28: the price takes the one blank after it, 29-40.
+  EXPECT_EQ(at(3, 15, 38), "テレジョーズ8000使用時予想170000050 円");
+  EXPECT_EQ(at(3, 14, 38), "テレジョーズ予想" + std::string(10, ' ') + "200000000 円");
+}
+
 TEST_F(TelephoneDetail, TaxOnTheSubtotal) {
   ctx.config.settings.teleJawsType = 4;
   ctx.config.settings.telBase = 1345;

@@ -173,5 +173,46 @@ TEST_F(TextOutputTest, ClearGraphWindowEmptiesThePlotAreaAndTheLabelRowsOnly) {
   for (int row : {4, 5, 7, 14, 16, 23, 25}) EXPECT_TRUE(untouched(50, row)) << row;
 }
 
+TEST_F(TextOutputTest, AFigureStaysAtItsColumnUnlessItWouldReachTheGraphWindow) {
+  struct Case {
+    long value;
+    int width;
+    std::string line;  // columns 3-40 as written
+  };
+  // "%6ld 円" starts at column 30 and "%4d 円" at 32 (both end in 35 at their width); a
+  // figure moves left only as far as it must to end in column 40.
+  const Case cases[] = {
+      {123456, 6, "合計" + std::string(23, ' ') + "123456 円  "},          // 30-35, 円 37-38
+      {1000469, 6, "合計" + std::string(23, ' ') + "1000469 円 "},         // 30-36, 円 38-39
+      {12345678, 6, "合計" + std::string(23, ' ') + "12345678 円"},        // 30-37, 円 39-40
+      {123456789, 6, "合計" + std::string(22, ' ') + "123456789 円"},      // 29-37
+      {-2147483647, 6, "合計" + std::string(20, ' ') + "-2147483647 円"},  // 27-37
+      {7, 4, "合計" + std::string(25, ' ') + "   7 円  "},                 // 32-35
+      {123456, 4, "合計" + std::string(25, ' ') + "123456 円"},            // 32-37
+      {1234567, 4, "合計" + std::string(24, ' ') + "1234567 円"},          // 31-37
+  };
+  for (const Case& c : cases) {
+    PrintAmountLine(ctx, 4, 6, "合計", c.width, c.value, " 円");
+    EXPECT_EQ(textAt(ctx.screen, 3, 4, 38), c.line) << c.value;
+    EXPECT_TRUE(untouched(2, 4)) << c.value;
+    EXPECT_TRUE(untouched(41, 4)) << c.value;
+  }
+}
+
+TEST_F(TextOutputTest, AFigureBlanksWhatAWiderOneLeftBeforeAndAfterIt) {
+  const std::string label = sjis("予想");
+  PrintFigureLine(ctx, 5, 6, label, 6, sjis("123456789 円"));  // 29-37, 円 39-40
+  PrintFigureLine(ctx, 5, 6, label, 6, sjis("  4000 円"));     // 30-35, 円 37-38
+  EXPECT_EQ(textAt(ctx.screen, 3, 5, 38), "予想" + std::string(25, ' ') + "4000 円  ");
+  // No half of the wide figure's 円 is left at columns 39-40: both are plain blanks, the
+  // ones after the figure in the word colour.
+  for (int column = 39; column <= 40; ++column) {
+    EXPECT_TRUE(blanked(column, 5)) << column;
+    EXPECT_EQ(ctx.screen.text.at(column, 5).half, CellHalf::Single) << column;
+  }
+  EXPECT_EQ(ctx.screen.text.at(29, 5).colour, 6);
+  EXPECT_EQ(ctx.screen.text.at(38, 5).colour, 6);
+}
+
 }  // namespace
 }  // namespace mibo
