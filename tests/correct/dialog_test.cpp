@@ -382,6 +382,18 @@ TEST_F(Dialog, UnwritablePlaceSaysNotSavedAndKeepsTheChangeInMemory) {
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "mibo.dat"));
 }
 
+TEST_F(Dialog, ADeviceAsTheAdjustmentFileIsNotThereAndACorrectionIsNotSaved) {
+  std::filesystem::create_symlink("/dev/zero", dir.path() / "zero.dat");
+  for (const std::string name : {"/dev/zero", "/dev/full", "zero.dat"}) {
+    ctx.options.adjustFileName = name;
+    // Read as missing, without hanging on the device's endless bytes.
+    readAdjustmentFile(ctx);
+    EXPECT_EQ(ctx.search.adjustmentDirIndex, 11) << name;
+    run("2 1 25 RET y");
+    EXPECT_TRUE(shows(ctx.screen.text, 10, 20, "保存できませんでした  ")) << name;
+  }
+}
+
 // A fresh period with nothing in it, for reading the file back.
 void clearTotals(Context& ctx) {
   ctx.totals.periodTelCharge = {0, 0};
