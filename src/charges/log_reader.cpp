@@ -152,7 +152,7 @@ class PeriodFilter {
   bool mayCountMonth(int year, int month) const {
     if (everything_) return true;
     if (!known(year, month)) return false;
-    return ((months_[static_cast<std::size_t>(year)] >> month) & 1U) != 0;
+    return ((unsigned{months_[static_cast<std::size_t>(year)]} >> month) & 1U) != 0;
   }
   // False only when no period of the loading holds the date, nor (with `dayBefore`) the
   // day before it in the same month.
@@ -162,7 +162,7 @@ class PeriodFilter {
     const auto y = static_cast<std::size_t>(year);
     const auto m = static_cast<std::size_t>(month);
     // Most lines fail on the month alone.
-    if (((months_[y] >> m) & 1U) == 0) return false;
+    if (((unsigned{months_[y]} >> m) & 1U) == 0) return false;
     return day >= fromDay_[y][m] || day - (dayBefore ? 1 : 0) <= toDay_[y][m];
   }
 

@@ -84,7 +84,7 @@ class ModelTerminal {
         char32_t cp = 0;
         const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
         ASSERT_LE(i + length, bytes.size());
-        cp = length == 1 ? b : (b & (0xFF >> (length + 1)));
+        cp = length == 1 ? char32_t{b} : static_cast<char32_t>(b & (0xFFU >> (length + 1)));
         for (std::size_t k = 1; k < length; ++k) {
           cp = (cp << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
         }

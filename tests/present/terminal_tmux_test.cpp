@@ -40,7 +40,7 @@ int columnsOfText(const std::string& utf8) {
   for (std::size_t i = 0; i < utf8.size();) {
     const auto b = static_cast<unsigned char>(utf8[i]);
     const std::size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t cp = length == 1 ? b : (b & (0xFF >> (length + 1)));
+    char32_t cp = length == 1 ? char32_t{b} : static_cast<char32_t>(b & (0xFFU >> (length + 1)));
     for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
       cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     }
