@@ -8,7 +8,7 @@ set -euo pipefail
 # window (mibo loads SDL2 and libpng at run time; their -dev packages bring them along).
 RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libncurses-dev libpng-dev libsdl2-dev unifont
+  libncurses-dev libpng-dev libsdl2-dev unifont nlohmann-json3-dev
 )
 
 # The tests (GoogleTest; tmux for the terminal, luit and its JIS tables, xfonts-encodings,
