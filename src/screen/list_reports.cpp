@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "charges/charges.h"
+#include "charges/figures.h"
 #include "platform/sjis.h"
 #include "screen/layout.h"
 #include "screen/screen.h"
@@ -47,16 +47,8 @@ void PrintNetTotal(Context& ctx, std::int32_t total) {
 // The two rows of the i-th net on its page.
 void PrintNetRows(Context& ctx, int net, int i) {
   const NetEntry& entry = ctx.config.netTable[static_cast<std::size_t>(net)];
-  const Totals& totals = ctx.totals;
-  const std::int32_t fee = totals.netFee[0][static_cast<std::size_t>(net)];
-  std::int64_t amount = fee;
-  if (ctx.options.netListWithTax == 1) {
-    // Wide, so an extreme fee cannot overflow before the division.
-    amount =
-        (static_cast<std::int64_t>(fee) + totals.netExtraInfoFee[static_cast<std::size_t>(net)] -
-         totals.netSpecialDiscount[static_cast<std::size_t>(net)]) *
-        103 / 100;
-  }
+  const std::int32_t fee = ctx.totals.netFee[0][static_cast<std::size_t>(net)];
+  const std::int64_t amount = netListAmount(ctx.totals, net, ctx.options.netListWithTax == 1);
   const int row = 13 + 2 * i;
   const int word = ctx.config.settings.wordColor;
   formatOutput(ctx, sjis("%6ld円").c_str(), static_cast<long>(amount));
@@ -80,14 +72,7 @@ void DrawNetChargeList(Context& ctx) {
   PrintFormatted(ctx, 12, 12, ctx.config.settings.windowTitleColor, "%s",
                  sjis("ネット別課金一覧").c_str());
   const int nets = netsDefined(ctx);
-  std::int32_t total = 0;
-  for (int n = 0; n < nets; ++n) {
-    if (ctx.totals.netMerged[static_cast<std::size_t>(n)] != 0) continue;
-    // Wrapping on purpose would be UB; ten 32-bit fees are summed wide and clamped.
-    const std::int64_t sum =
-        static_cast<std::int64_t>(total) + ctx.totals.netFee[0][static_cast<std::size_t>(n)];
-    total = static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, INT32_MIN, INT32_MAX));
-  }
+  const std::int32_t total = netListTotal(ctx.config, ctx.totals);
   PrintNetTotal(ctx, total);
 
   int i = 0;
@@ -129,16 +114,7 @@ void DrawProgramChargeList(Context& ctx) {
 void DrawBestTen(Context& ctx) {
   Totals& totals = ctx.totals;
   const int count = std::clamp(totals.callNameCount, 0, kCallNames);
-  // Exchange sort of neighbours; equal charges never move, so ties keep first-met order.
-  for (int pass = count; pass > 1; --pass) {
-    for (int i = 0; i + 1 < pass; ++i) {
-      const auto a = static_cast<std::size_t>(i);
-      if (totals.callNameCharge[a] < totals.callNameCharge[a + 1]) {
-        std::swap(totals.callNameCharge[a], totals.callNameCharge[a + 1]);
-        std::swap(totals.callNameTable[a], totals.callNameTable[a + 1]);
-      }
-    }
-  }
+  rankCallNames(totals);
   PrintFormatted(ctx, 8, 12, ctx.config.settings.windowTitleColor, "%s",
                  sjis("ネット別通話料金ベスト１０").c_str());
   const int shown = std::min(count, 10);

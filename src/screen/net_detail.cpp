@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "charges/charges.h"
-#include "platform/saturate.h"
+#include "charges/figures.h"
 #include "platform/sjis.h"
 #include "screen/layout.h"
 #include "screen/screen.h"
@@ -59,7 +58,6 @@ void DrawNetDetail(Context& ctx, int net, int offset) {
   const auto n = static_cast<std::size_t>(net);
   const MainSettings& settings = ctx.config.settings;
   const NetEntry& entry = ctx.config.netTable[n];
-  const Totals& totals = ctx.totals;
   const int word = settings.wordColor;
   const int special = settings.totalColor;
 
@@ -79,58 +77,30 @@ void DrawNetDetail(Context& ctx, int net, int offset) {
                  period.startYear, period.startMonth, period.startDay, period.endYear,
                  period.endMonth, period.endDay);
 
-  const std::int32_t fee = totals.netFee[0][n];
-  PrintAmountLine(ctx, 14, special, "課金合計", 6, fee, " 円");
-  if (entry.feeMin > fee) {
+  const NetDetailFigures d = netDetailFigures(ctx.config, ctx.calendar, ctx.totals, net, offset);
+  PrintAmountLine(ctx, 14, special, "課金合計", 6, d.fee, " 円");
+  if (d.belowFeeMin) {
     // The 0x5C before the figure is the yen sign of the PC-98 character set.
     PrintFormatted(ctx, 12, 14, special, "(min:\\%4d)", entry.feeMin);
   }
 
-  const PeriodDays days = CountPeriodDays(ctx.calendar, period, offset);
-  const std::int64_t periodDays = days.periodDays;
-  // Never divide by a count below one, whatever the calendar left.
-  const std::int64_t elapsedDays =
-      std::max<std::int64_t>(offset != 0 ? days.periodDays : days.elapsedDays, 1);
-  const std::int32_t minutes = totals.netRuleMinutes[0][0][n];
-  const std::int32_t previousMinutes = totals.netRuleMinutes[1][0][n];
-
-  if (entry.ruleKind != RuleKind::MinuteTiers) {
-    const std::int32_t forecast = clamp32(fee * periodDays / elapsedDays);
-    if (offset == 0) {
-      PrintAmountLine(ctx, 15, word, "今月分予想", 6, forecast, " 円");
-    }
-    const std::int32_t previousFee = totals.netFee[1][n];
-    if (previousFee != 0) {
-      PrintRatio(ctx, 16, "前月比", ratioTenths(forecast, previousFee));
-    }
-    if (entry.target != 0) {
-      PrintRatio(ctx, 17, "対目標金額比", ratioTenths(forecast, entry.target));
-    }
-    PrintAmountLine(ctx, 18, word, "課金対象時間", 4, minutes, " 分");
+  if (!d.minuteTiers) {
+    if (offset == 0) PrintAmountLine(ctx, 15, word, "今月分予想", 6, d.forecast, " 円");
+    if (d.ratioToPrevious) PrintRatio(ctx, 16, "前月比", *d.ratioToPrevious);
+    if (d.ratioToTarget) PrintRatio(ctx, 17, "対目標金額比", *d.ratioToTarget);
+    PrintAmountLine(ctx, 18, word, "課金対象時間", 4, d.minutes, " 分");
   } else {
-    PrintAmountLine(ctx, 16, word, "課金対象時間", 4, minutes, " 分");
-    const std::int32_t minutesForecast = clamp32(periodDays * minutes / elapsedDays);
-    if (offset == 0) {
-      PrintAmountLine(ctx, 17, word, "今月分予想", 6, minutesForecast, " 分");
-    }
-    if (previousMinutes != 0) {
-      PrintRatio(ctx, 18, "前月比", ratioTenths(minutesForecast, previousMinutes));
-    }
-    if (offset != 0 && entry.target != 0) {
-      PrintRatio(ctx, 15, "対目標金額比", ratioTenths(fee, entry.target));
-    }
+    PrintAmountLine(ctx, 16, word, "課金対象時間", 4, d.minutes, " 分");
+    if (offset == 0) PrintAmountLine(ctx, 17, word, "今月分予想", 6, d.minutesForecast, " 分");
+    if (d.ratioToPrevious) PrintRatio(ctx, 18, "前月比", *d.ratioToPrevious);
+    if (d.ratioToTarget) PrintRatio(ctx, 15, "対目標金額比", *d.ratioToTarget);
   }
 
-  PrintAmountLine(ctx, 19, word, "１日当たり平均", 4, clamp32(minutes / elapsedDays), " 分");
-  const std::int32_t extra = totals.netExtraInfoFee[n];
-  const std::int32_t discount = totals.netSpecialDiscount[n];
-  PrintAmountLine(ctx, 21, word, "追加情報料", 6, extra, " 円");
-  PrintAmountLine(ctx, 22, word, "各種特別割引", 6, discount, " 円");
-  const std::int64_t taxable =
-      std::max<std::int64_t>(static_cast<std::int64_t>(fee) + extra - discount, 0);
-  const std::int32_t tax = clamp32(taxable * 3 / 100);
-  PrintAmountLine(ctx, 23, word, "消費税", 6, tax, " 円");
-  PrintAmountLine(ctx, 24, special, "合計", 6, clamp32(taxable + tax), " 円");
+  PrintAmountLine(ctx, 19, word, "１日当たり平均", 4, d.minutesPerDay, " 分");
+  PrintAmountLine(ctx, 21, word, "追加情報料", 6, d.extraInfoFee, " 円");
+  PrintAmountLine(ctx, 22, word, "各種特別割引", 6, d.specialDiscount, " 円");
+  PrintAmountLine(ctx, 23, word, "消費税", 6, d.tax, " 円");
+  PrintAmountLine(ctx, 24, special, "合計", 6, d.totalPayable, " 円");
 
   ClearGraphWindow(ctx);
   DrawNetGraph(ctx, net, offset);

@@ -1,21 +1,10 @@
-// Ratios of the summary and detail screens: computed wide and shown with the sign and
-// width a reader expects, whatever the totals are.
-#include <algorithm>
+// Ratios of the summary and detail screens shown with the sign and width a reader
+// expects, whatever the totals are.
 #include <cstdio>
-#include <limits>
 
-#include "platform/saturate.h"
 #include "screen/screen.h"
 
 namespace mibo {
-
-std::int32_t ratioTenths(std::int64_t value, std::int64_t base) {
-  if (base == 0) return 0;
-  // Limit the value first so that the product cannot overflow 64 bits.
-  constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 1000;
-  value = std::clamp(value, -kLimit, kLimit);
-  return clamp32(value * 1000 / base);
-}
 
 std::string formatRatio(std::int32_t tenths, int integerWidth) {
   const bool negative = tenths < 0;

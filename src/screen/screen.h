@@ -50,9 +50,6 @@ void DrawPeriodLine(Context& ctx);
 void DrawPeriodValues(Context& ctx);
 void DrawForecastLines(Context& ctx, int offset);
 
-// Ratios in tenths of a percent: value x 1000 / base, truncating, 0 for a zero base;
-// worked out in 64 bits and held in 32 so large totals neither wrap nor overflow.
-std::int32_t ratioTenths(std::int64_t value, std::int64_t base);
 // A ratio as "%<integerWidth>d.%1d" shows it, but with a single leading minus sign
 // (-12.5, -0.5) and a field that widens instead of wrapping.
 std::string formatRatio(std::int32_t tenths, int integerWidth);

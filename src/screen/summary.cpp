@@ -7,6 +7,7 @@
 #include <string>
 
 #include "charges/charges.h"
+#include "charges/figures.h"
 #include "platform/sjis.h"
 #include "screen/layout.h"
 #include "screen/screen.h"
@@ -32,21 +33,21 @@ void DrawPeriodLine(Context& ctx) {
 // Writes the total, connection time and band shares of the shown period.
 void DrawPeriodValues(Context& ctx) {
   const MainSettings& s = ctx.config.settings;
-  const Totals& totals = ctx.totals;
-  const std::int32_t total = totals.periodTelCharge[0];
+  const PeriodValues values = periodValues(ctx.totals);
+  const std::int32_t total = values.total;
 
   // The label of the title screen is written again with the figure, which may take its
   // blanks.
   PrintAmountLine(ctx, layout::kTotalRow, s.totalColor, "合計", 6, total, " 円");
 
-  const SplitTime time = splitSeconds(totals.periodSeconds[0]);
+  const SplitTime time = splitSeconds(values.seconds);
   PrintFormatted(ctx, 25, layout::kTimeRow, s.wordColor, sjis("%2ld時間%2d分%2d秒").c_str(),
                  static_cast<long>(time.hours), static_cast<int>(time.minutes),
                  static_cast<int>(time.seconds));
 
   if (total != 0) {
-    const std::string night = formatRatio(ratioTenths(totals.nightCharge, total), 3);
-    const std::string midnight = formatRatio(ratioTenths(totals.midnightCharge, total), 3);
+    const std::string night = formatRatio(values.nightShare, 3);
+    const std::string midnight = formatRatio(values.lateNightShare, 3);
     PrintFormatted(ctx, 31, layout::kNightRow, s.wordColor, sjis("%s ％").c_str(), night.c_str());
     PrintFormatted(ctx, 31, layout::kMidnightRow, s.wordColor, sjis("%s ％").c_str(),
                    midnight.c_str());
@@ -59,29 +60,24 @@ void DrawPeriodValues(Context& ctx) {
 // Writes the forecast and the ratios to the period before and to the target.
 void DrawForecastLines(Context& ctx, int offset) {
   const MainSettings& s = ctx.config.settings;
-  const PeriodDays days = CountPeriodDays(ctx.calendar, ctx.calendar.periodTable[0][0], offset);
-  const std::int64_t total = ctx.totals.periodTelCharge[0];
-  // A period that counts no days (only possible with a broken calendar) forecasts itself.
-  const std::int64_t forecast =
-      days.elapsedDays > 0 ? total * days.periodDays / days.elapsedDays : total;
+  const ForecastFigures f = forecastFigures(s, ctx.calendar, ctx.totals, offset);
 
   if (offset == 0) {
-    PrintAmountLine(ctx, layout::kForecastRow, s.wordColor, "今月分予想", 6, forecast, " 円");
+    PrintAmountLine(ctx, layout::kForecastRow, s.wordColor, "今月分予想", 6, f.forecast, " 円");
   } else {
     BlankRows(ctx, 3, layout::kForecastRow, layout::kForecastRow, kFigureLineWidth);
   }
 
-  const std::int32_t previous = ctx.totals.periodTelCharge[1];
-  if (previous != 0) {
+  if (f.ratioToPrevious) {
     PrintFigureLine(ctx, layout::kPreviousRatioRow, s.wordColor, sjis("前月比"), kRatioWidth,
-                    formatRatio(ratioTenths(forecast, previous), 5) + sjis(" ％"));
+                    formatRatio(*f.ratioToPrevious, 5) + sjis(" ％"));
   } else {
     BlankRows(ctx, 3, layout::kPreviousRatioRow, layout::kPreviousRatioRow, kFigureLineWidth);
   }
 
-  if (s.feeTarget != 0) {
+  if (f.ratioToTarget) {
     PrintFigureLine(ctx, layout::kTargetRatioRow, s.wordColor, sjis("対目標金額率"), kRatioWidth,
-                    formatRatio(ratioTenths(forecast, s.feeTarget), 5) + sjis(" ％"));
+                    formatRatio(*f.ratioToTarget, 5) + sjis(" ％"));
   }
 }
 

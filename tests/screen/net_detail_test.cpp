@@ -46,16 +46,6 @@ std::vector<KeyCode> typed(const std::string& script) {
   return keys;
 }
 
-TEST(Ratio, TenthsAreComputedWideAndGuarded) {
-  EXPECT_EQ(ratioTenths(7750, 6000), 1291);
-  EXPECT_EQ(ratioTenths(1500, 2000), 750);
-  EXPECT_EQ(ratioTenths(-1000, 8000), -125);
-  EXPECT_EQ(ratioTenths(1000, -8000), -125);
-  EXPECT_EQ(ratioTenths(123, 0), 0);
-  EXPECT_EQ(ratioTenths(2000000000, 1), INT32_MAX);
-  EXPECT_EQ(ratioTenths(-2000000000, 1), INT32_MIN);
-}
-
 TEST(Ratio, ShownWithOneSignAndAWideningField) {
   struct Case {
     std::int32_t tenths;
