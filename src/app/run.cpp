@@ -19,6 +19,7 @@
 #include "present/presenter.h"
 #include "present/window_presenter.h"
 #include "report/check.h"
+#include "report/gather.h"
 #include "screen/screen.h"
 
 namespace mibo {
@@ -179,8 +180,53 @@ std::vector<IgnoredArgument> applyOptionsAndSearchList(Context& ctx,
   return ignored;
 }
 
-// --check and --report: the files read as the screen reads them, a document printed on
-// standard output, no terminal touched and nothing written.
+// The message of a missing main configuration, and on standard error where it was
+// looked for.
+void sayConfigurationMissing(Context& ctx) {
+  ctx.console.write(sjis(".CFGファイルがありません\n"));
+}
+void explainConfigurationMissing(const Context& ctx) {
+  reportError("main configuration file " + ctx.options.configFileName + " not found; " +
+              describeFailedSearch(ctx.search, ctx.options.configFileName));
+}
+
+void printDocument(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+// --report: the files read as the screen reads them, the period's figures on standard
+// output and each read error on standard error, so that the output stays a document.
+int runReport(Context& ctx, const RunOptions& run, std::vector<IgnoredArgument> ignored) {
+  int readErrors = 0;
+  const FileRead config = readMainConfig(ctx);
+  if (config.readError) ++readErrors;
+  if (!config.found) {
+    sayConfigurationMissing(ctx);
+    reportIgnored(std::move(ignored));
+    explainConfigurationMissing(ctx);
+    return kStatusFailed;
+  }
+  if (readNetDefinitions(ctx).readError) ++readErrors;
+  const GatheredReport gathered = gatherPeriodReport(ctx, run.period);
+  readErrors += gathered.readErrors;
+  switch (run.report.value_or(ReportFormat::Text)) {
+    case ReportFormat::Json:
+      printDocument(reportJson(gathered.report));
+      break;
+    case ReportFormat::Csv:
+      printDocument(reportCsv(gathered.report));
+      break;
+    case ReportFormat::Text:
+      printDocument(reportText(gathered.report));
+      break;
+  }
+  for (int i = 0; i < readErrors; ++i) std::fputs("Read Error\n", stderr);
+  reportIgnored(std::move(ignored));
+  return readErrors > 0 ? kStatusFailed : 0;
+}
+
+// --check and --report: no terminal touched and nothing written.
 int runDocument(Context& ctx, const RunOptions& run, const std::vector<std::string>& args) {
   std::optional<SystemClock> systemClock;
   Clock* const callersClock = ctx.clock;
@@ -188,15 +234,15 @@ int runDocument(Context& ctx, const RunOptions& run, const std::vector<std::stri
     systemClock.emplace(run.today);
     ctx.clock = &*systemClock;
   }
-  applyOptionsAndSearchList(ctx, args);
-  int status = kStatusUsage;
+  std::vector<IgnoredArgument> ignored = applyOptionsAndSearchList(ctx, args);
+  int status = kStatusFailed;
   if (run.check) {
     const CheckReport report = checkSetup(ctx);
-    std::fwrite(report.text.data(), 1, report.text.size(), stdout);
-    std::fflush(stdout);
+    printDocument(report.text);
+    reportIgnored(std::move(ignored));
     status = report.status;
   } else {
-    reportError("--report is not available in this build yet");
+    status = runReport(ctx, run, std::move(ignored));
   }
   ctx.clock = callersClock;
   return status;
@@ -237,11 +283,10 @@ int runProgram(Context& ctx, const std::vector<std::string>& args) {
   const FileRead config = readMainConfig(ctx);
   if (config.readError) reportReadError(ctx);
   if (!config.found) {
-    ctx.console.write(sjis(".CFGファイルがありません\n"));
+    sayConfigurationMissing(ctx);
     undoKeyboardAndTextMode(ctx);
     reportIgnored(std::move(ignored));
-    reportError("main configuration file " + ctx.options.configFileName + " not found; " +
-                describeFailedSearch(ctx.search, ctx.options.configFileName));
+    explainConfigurationMissing(ctx);
     return kStatusFailed;
   }
   if (readNetDefinitions(ctx).readError) reportReadError(ctx);

@@ -1,0 +1,19 @@
+// Gathers one aggregation period for `mibo --report`: loaded as the screens load it, and
+// its figures taken from the same functions the screens draw them with.
+#pragma once
+
+#include "report/period_report.h"
+#include "state/context.h"
+
+namespace mibo {
+
+struct GatheredReport {
+  PeriodReport report;
+  int readErrors = 0;  // logs and the adjustment file that reported a read error
+};
+
+// Loads the period `offset` (0 the one holding today, -1 the one before, ...) with the
+// configuration and nets already read into ctx, and gathers its figures. Writes nothing.
+GatheredReport gatherPeriodReport(Context& ctx, int offset);
+
+}  // namespace mibo
