@@ -258,7 +258,8 @@ TEST(RunOptions, ReportAndCheckRefuseAScreenAndBadValuesWithTheReason) {
 TEST(RunOptions, UsageListsEveryOption) {
   const std::string usage = usageText();
   for (const char* option : {"-C", "-B", "-D", "-F1", "-I", "-M", "--keys=", "--screen=", "--png=",
-                             "--window", "--today=", "--check", "--help", "-h", "--version"}) {
+                             "--window", "--today=", "--check", "--report[=text|json|csv]",
+                             "--period=", "--help", "-h", "--version"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   const std::string version = versionText();
