@@ -139,7 +139,7 @@ void bestTen(Lines& out, const PeriodReport& report) {
   const std::size_t shown = std::min<std::size_t>(report.destinations.size(), 10);
   for (std::size_t i = 0; i < shown; ++i) {
     const DestinationReport& d = report.destinations[i];
-    char place[8];
+    char place[24];
     std::snprintf(place, sizeof place, "%2zu  ", i + 1);
     out.figure(2, place + d.name, yen(d.charge));
   }
