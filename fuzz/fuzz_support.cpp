@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <sstream>
@@ -48,6 +49,41 @@ class MemorySource : public ByteSource {
   bool whole_;
   std::size_t pos_ = 0;
   std::size_t turn_ = 0;
+};
+
+// A memory file read by position: the reads a schedule of sizes cuts short (by the place
+// they start at, so reads side by side need no shared turn), failing from the error on.
+class MemoryRandomAccessFile : public RandomAccessFile {
+ public:
+  MemoryRandomAccessFile(const MemoryFile& file, const std::string& path, bool whole)
+      : file_(file), whole_(whole) {
+    identity_.device = 1;
+    identity_.inode = std::hash<std::string>{}(path);
+    identity_.size = file.bytes.size();
+    identity_.modifiedNs = file.version;
+    identity_.changedNs = file.version;
+  }
+  long readAt(std::uint64_t offset, char* buffer, std::size_t size) const override {
+    const std::size_t total = file_.bytes.size();
+    const bool failing = file_.errorAfter >= 0;
+    const std::size_t limit =
+        failing ? std::min(total, static_cast<std::size_t>(file_.errorAfter)) : total;
+    if (offset >= limit) return failing ? -1 : 0;
+    std::size_t n = std::min<std::size_t>(size, limit - static_cast<std::size_t>(offset));
+    if (!whole_ && !file_.readSizes.empty()) {
+      const std::uint8_t piece = file_.readSizes[offset % file_.readSizes.size()];
+      if (piece != 0) n = std::min<std::size_t>(n, piece);
+    }
+    std::memcpy(buffer, file_.bytes.data() + offset, n);
+    return static_cast<long>(n);
+  }
+  const FileIdentity& identity() const override { return identity_; }
+  bool settled() const override { return file_.settled; }
+
+ private:
+  const MemoryFile& file_;
+  bool whole_;
+  FileIdentity identity_;
 };
 
 // Points the standard output at /dev/null once, so the program's messages stay out of
@@ -137,6 +173,11 @@ std::unique_ptr<Harness> makeHarness() {
     if (it == files->files.end()) return nullptr;
     return std::make_unique<DosLineReader>(
         std::make_unique<MemorySource>(it->second, files->wholeReads));
+  };
+  h->ctx->openLog = [files](const std::string& path) -> std::unique_ptr<RandomAccessFile> {
+    const auto it = files->files.find(path);
+    if (it == files->files.end()) return nullptr;
+    return std::make_unique<MemoryRandomAccessFile>(it->second, path, files->wholeReads);
   };
   return h;
 }

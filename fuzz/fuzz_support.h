@@ -23,13 +23,18 @@ struct MemoryFile {
   std::string bytes;
   std::vector<std::uint8_t> readSizes;
   long errorAfter = -1;
+  // Read by position (the logs), a file shows its version as its times and tells whether
+  // a change may yet leave them as they are.
+  std::int64_t version = 0;
+  bool settled = true;
 };
 
 // True when reading the whole file meets its read error: no Ctrl-Z ends the text
 // before the error's place.
 bool errorReached(const MemoryFile& file);
 
-// Files by path, opened through the context's file hook; other paths open nothing.
+// Files by path, opened through the context's file hooks (the line hook and, for the
+// logs, the hook that reads by position); other paths open nothing.
 class MemoryFiles {
  public:
   std::map<std::string, MemoryFile> files;

@@ -1,10 +1,13 @@
 // Fuzzes whole period loadings over random files: the input holds a main configuration,
 // two logs, a net file and an adjustment file, split at FF FF marks; each file comes in
 // reads of chosen sizes, perhaps ending in a read error. The programs of the
-// configuration read the two logs in turn. The run starts the program's way, then steps
-// through chosen periods back and forth and finally returns to today; at every period
-// the loading must agree with a plain loading that parses every line whole and must
-// keep the corrections' lower bounds. At the end every view draws from the totals.
+// configuration read the two logs in turn, by position, in small pieces side by side,
+// keeping what they read of each log from one loading to the next. The run starts the
+// program's way, then steps through chosen periods back and forth, a log appended to,
+// rewritten or left to settle before each step, and finally returns to today; at every
+// period the loading must agree with a plain loading that parses every line of the logs
+// as they are now, and must keep the corrections' lower bounds. At the end every view
+// draws from the totals.
 #include <string>
 #include <vector>
 
@@ -53,6 +56,33 @@ void loadAndCheck(mibo::Context& ctx, int offset) {
   check(difference.empty(), "the loading and the plain loading differ in " + difference);
 }
 
+// Changes a log as a communication program or a user might between two loadings, by a
+// choice byte: appends a part of the log to itself or rewrites it to the same size, or
+// only lets time pass. A settled file's change always shows in its times; one written
+// within the timestamp granularity of its last reading may keep them.
+void changeLog(mibo::fuzz::MemoryFiles& files, std::uint8_t choice) {
+  mibo::fuzz::MemoryFile& log = files.files[kLogs[choice & 1]];
+  const unsigned kind = (choice >> 1) & 3;
+  const bool keepTimes = !log.settled && (choice & 0x20) != 0;
+  if (kind == 0) return;
+  if (kind == 1) {
+    // Time passes: whatever was written is long enough ago.
+    log.settled = true;
+    return;
+  }
+  std::string& bytes = log.bytes;
+  if (kind == 2) {
+    const std::size_t from = bytes.empty() ? 0 : (choice * 37U) % bytes.size();
+    bytes += bytes.substr(from, 1 + (choice >> 3));
+  } else if (!bytes.empty()) {
+    // Another order of the same bytes: lines move, charges and dates change.
+    const std::size_t cut = (choice * 53U) % bytes.size();
+    bytes = bytes.substr(cut) + bytes.substr(0, cut);
+  }
+  if (!keepTimes) ++log.version;
+  log.settled = (choice & 0x40) != 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -73,6 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   h->files.files[kLogs[1]] = files[2];
   h->files.files["mibo.bil"] = files[3];
   h->files.files["mibo.dat"] = files[4];
+  // Logs read in small pieces on a few threads, and a change of a log before each step.
+  ctx.logPieceBytes = 8 + static_cast<std::uint64_t>(choices.byte()) * 16;
+  ctx.logReaders = 1 + choices.below(3);
+  std::vector<std::uint8_t> changes(steps.size() + 1);
+  for (std::uint8_t& change : changes) change = choices.byte();
 
   check(mibo::readMainConfig(ctx).found, "a configuration that exists was not found");
   // Whatever paths the configuration names, its programs read the two logs in turn.
@@ -85,17 +120,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   loadAndCheck(ctx, 0);
 
   int offset = 0;
-  for (const int step : steps) {
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    changeLog(h->files, changes[i]);
+    const int step = steps[i];
     if (step > 0 && offset == 0) continue;
     offset += step;
     mibo::stepShownPeriod(ctx, step);
     loadAndCheck(ctx, offset);
   }
-  if (offset != 0) {
-    offset = 0;
-    mibo::readToday(ctx);
-    loadAndCheck(ctx, 0);
-  }
+  changeLog(h->files, changes.back());
+  offset = 0;
+  mibo::readToday(ctx);
+  loadAndCheck(ctx, 0);
   drawEveryView(ctx, offset, drawnNet);
   return 0;
 }

@@ -13,10 +13,13 @@ constexpr std::int32_t k2300 = 82800;
 }  // namespace
 
 void classifyCallBands(Context& ctx, const CallRecord& call) {
+  classifyCallBands(ctx, call, isHolidayOrWeekend(call.month, call.day, call.dayNumber));
+}
+
+void classifyCallBands(Context& ctx, const CallRecord& call, bool holiday) {
   Totals& t = ctx.totals;
   const std::int64_t start = call.startSeconds;
   const std::int64_t end = start + call.durationSeconds;
-  const bool holiday = isHolidayOrWeekend(call.month, call.day, call.dayNumber);
   if (holiday) {
     detail::addTo(t.teleJawsCharge, call.charge);
     if (start < k2300 && end >= k0800) detail::addTo(t.nightCharge, call.charge);

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "platform/saturate.h"
 #include "platform/text_file.h"
 #include "state/calendar.h"
+#include "state/configuration.h"
 
 namespace mibo::detail {
 
@@ -46,6 +48,10 @@ inline std::int32_t twoCharNumber(const unsigned char* field) {
   if (x == ' ' || x == '\t' || x == '+') return static_cast<std::int32_t>(ones);
   return x == '-' ? -static_cast<std::int32_t>(ones) : 0;
 }
+
+// True when the destination belongs to the net under the key length, as billCallToNets
+// decides it.
+bool callMatchesNet(const NetEntry& net, std::string_view name, int keyLength);
 
 // Adds to a 32-bit total, holding at the limits when absurd input would overflow it.
 inline void addTo(std::int32_t& total, std::int64_t value) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "charges/call_lookups.h"
 #include "charges/charges.h"
 #include "charges/charges_internal.h"
 
@@ -63,9 +64,79 @@ NetNameFilter makeNetNameFilter(const Context& ctx, int keyLength) {
   return filter;
 }
 
+namespace {
+
+// Bills one call to net n, which it belongs to, in each of the net's periods that holds
+// it (held[p]), at the day day(p) (-1 outside the 40 slots).
+template <class DayOf>
+void billCallToNet(Context& ctx, int n, const CallRecord& call, const bool (&held)[2],
+                   DayOf&& day) {
+  Totals& t = ctx.totals;
+  const auto ni = static_cast<std::size_t>(n);
+  const NetEntry& net = ctx.config.netTable[ni];
+  const std::int64_t billable =
+      std::max<std::int64_t>(0, static_cast<std::int64_t>(call.durationSeconds) -
+                                    (static_cast<std::int64_t>(net.changeSec) + net.fix));
+  for (int p = 0; p <= 1; ++p) {
+    if (!held[static_cast<std::size_t>(p)]) continue;
+    const auto pi = static_cast<std::size_t>(p);
+    const std::int64_t minutes = billable / 60 + 1;
+    const int d = day(p);
+    const bool inDays = d >= 0 && d < kDaySlots;
+    const auto di = static_cast<std::size_t>(inDays ? d : 0);
+    if (inDays) addTo(t.netDayMinutes[pi][di][ni], minutes);
+
+    const int rules = std::clamp<int>(net.ruleCount, 0, kMaxRules);
+    bool applied = false;
+    if (net.ruleKind == RuleKind::TimeWindows) {
+      const std::int64_t startMinute = call.startSeconds / 60;
+      const std::int64_t endMinute = (call.startSeconds + billable) / 60;
+      for (int r = 1; r < rules; ++r) {
+        const FeeRule& rule = net.rules[static_cast<std::size_t>(r)];
+        if (!fitsWindow(rule, startMinute, endMinute)) continue;
+        const std::int64_t fee = ruleFee(rule, minutes);
+        addTo(t.netFee[pi][ni], fee);
+        if (inDays) addTo(t.netDayFee[pi][di][ni], fee);
+        addTo(t.netRuleMinutes[pi][static_cast<std::size_t>(r)][ni], minutes);
+        applied = true;
+        break;
+      }
+    } else if (net.ruleKind == RuleKind::MinuteTiers) {
+      const std::int64_t before = t.netRuleMinutes[pi][0][ni];
+      for (int r = 1; r < rules; ++r) {
+        const FeeRule& rule = net.rules[static_cast<std::size_t>(r)];
+        if (rule.low <= before && before + minutes <= rule.high) {
+          addTo(t.netFee[pi][ni], ruleFee(rule, minutes));
+          applied = true;
+          break;
+        }
+        if (rule.low <= before && before <= rule.high) {
+          // The call crosses the tier's upper bound; beyond the last tier the rate stays.
+          const FeeRule& next = r + 1 < rules ? net.rules[static_cast<std::size_t>(r + 1)] : rule;
+          addTo(t.netFee[pi][ni], ruleFee(rule, rule.high - before));
+          addTo(t.netFee[pi][ni], ruleFee(next, before + minutes - rule.high));
+          applied = true;
+          break;
+        }
+      }
+    }
+    if (!applied) {
+      const std::int64_t fee = ruleFee(net.rules[0], minutes);
+      addTo(t.netFee[pi][ni], fee);
+      if (inDays) addTo(t.netDayFee[pi][di][ni], fee);
+    }
+    addTo(t.netRuleMinutes[pi][0][ni], minutes);
+  }
+}
+
+}  // namespace
+
+bool detail::callMatchesNet(const NetEntry& net, std::string_view name, int keyLength) {
+  return matchesNet(net, name, static_cast<std::size_t>(std::clamp(keyLength, 0, 25)));
+}
+
 void billCallToNets(Context& ctx, const CallRecord& call, int keyLength,
                     const NetNameFilter* names) {
-  Totals& t = ctx.totals;
   const int nets = std::min(ctx.config.netCount, kMaxNets);
   const auto key = static_cast<std::size_t>(std::clamp(keyLength, 0, 25));
   const std::string& name = call.destinationName;
@@ -84,59 +155,24 @@ void billCallToNets(Context& ctx, const CallRecord& call, int keyLength,
       continue;
     }
     if (!matchesNet(net, name, key)) continue;
-    const std::int64_t billable =
-        std::max<std::int64_t>(0, static_cast<std::int64_t>(call.durationSeconds) -
-                                      (static_cast<std::int64_t>(net.changeSec) + net.fix));
-    for (int p = 0; p <= 1; ++p) {
-      if (!held[static_cast<std::size_t>(p)]) continue;
-      const auto pi = static_cast<std::size_t>(p);
-      const std::int64_t minutes = billable / 60 + 1;
-      const int d = dayIndexInPeriod(ctx.calendar, call.month, call.day, p, n + 1);
-      const bool inDays = d >= 0 && d < kDaySlots;
-      const auto di = static_cast<std::size_t>(inDays ? d : 0);
-      if (inDays) addTo(t.netDayMinutes[pi][di][ni], minutes);
+    billCallToNet(ctx, n, call, held,
+                  [&](int p) { return dayIndexInPeriod(ctx.calendar, call.month, call.day, p, n + 1); });
+  }
+}
 
-      const int rules = std::clamp<int>(net.ruleCount, 0, kMaxRules);
-      bool applied = false;
-      if (net.ruleKind == RuleKind::TimeWindows) {
-        const std::int64_t startMinute = call.startSeconds / 60;
-        const std::int64_t endMinute = (call.startSeconds + billable) / 60;
-        for (int r = 1; r < rules; ++r) {
-          const FeeRule& rule = net.rules[static_cast<std::size_t>(r)];
-          if (!fitsWindow(rule, startMinute, endMinute)) continue;
-          const std::int64_t fee = ruleFee(rule, minutes);
-          addTo(t.netFee[pi][ni], fee);
-          if (inDays) addTo(t.netDayFee[pi][di][ni], fee);
-          addTo(t.netRuleMinutes[pi][static_cast<std::size_t>(r)][ni], minutes);
-          applied = true;
-          break;
-        }
-      } else if (net.ruleKind == RuleKind::MinuteTiers) {
-        const std::int64_t before = t.netRuleMinutes[pi][0][ni];
-        for (int r = 1; r < rules; ++r) {
-          const FeeRule& rule = net.rules[static_cast<std::size_t>(r)];
-          if (rule.low <= before && before + minutes <= rule.high) {
-            addTo(t.netFee[pi][ni], ruleFee(rule, minutes));
-            applied = true;
-            break;
-          }
-          if (rule.low <= before && before <= rule.high) {
-            // The call crosses the tier's upper bound; beyond the last tier the rate stays.
-            const FeeRule& next = r + 1 < rules ? net.rules[static_cast<std::size_t>(r + 1)] : rule;
-            addTo(t.netFee[pi][ni], ruleFee(rule, rule.high - before));
-            addTo(t.netFee[pi][ni], ruleFee(next, before + minutes - rule.high));
-            applied = true;
-            break;
-          }
-        }
-      }
-      if (!applied) {
-        const std::int64_t fee = ruleFee(net.rules[0], minutes);
-        addTo(t.netFee[pi][ni], fee);
-        if (inDays) addTo(t.netDayFee[pi][di][ni], fee);
-      }
-      addTo(t.netRuleMinutes[pi][0][ni], minutes);
-    }
+void billCallToNets(Context& ctx, const CallRecord& call, const DateFacts& date, NameLookup& names,
+                    const NameLookup::Name& name) {
+  const int nets = std::min(ctx.config.netCount, kMaxNets);
+  // The nets one of whose periods holds the date; the name is looked up only then.
+  const std::uint32_t netBits = (1U << nets) - 1;
+  const std::uint32_t heldNets = ((date.held >> 1) | (date.held >> (kPeriodSlots + 1))) & netBits;
+  if (heldNets == 0) return;
+  for (std::uint32_t bits = heldNets & names.nets(name); bits != 0; bits &= bits - 1) {
+    const int n = __builtin_ctz(bits);
+    const bool held[2] = {date.holds(0, n + 1), date.holds(1, n + 1)};
+    billCallToNet(ctx, n, call, held, [&](int p) {
+      return date.day[static_cast<std::size_t>(p)][static_cast<std::size_t>(n + 1)];
+    });
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/sjis.h"
 
@@ -102,10 +103,13 @@ void PlaneKit::FillBox(int, int x1, int y1, int x2, int y2) {
   const int right = std::min(kGraphicWidth - 1, std::max(x1, x2));
   const int top = std::max(0, std::min(y1, y2));
   const int bottom = std::min(kGraphicHeight - 1, std::max(y1, y2));
+  if (left > right || top > bottom) return;
+  // A row at a time: the graph window is cleared at every change of period.
+  const auto colour = static_cast<std::uint8_t>(drawColour_ & 0x0F);
+  const auto width = static_cast<std::size_t>(right - left + 1);
   for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) {
-      screen_.graphics.set(x, y, static_cast<std::uint8_t>(drawColour_));
-    }
+    std::memset(&screen_.graphics.pixels[static_cast<std::size_t>(y * kGraphicWidth + left)],
+                colour, width);
   }
 }
 

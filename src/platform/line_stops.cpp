@@ -20,7 +20,7 @@ std::uint64_t wordStopsBytes(const char* block) {
   std::uint64_t stops = 0;
   for (int k = 0; k < 64; ++k) {
     const char c = block[k];
-    if (c == '\n' || c == kCtrlZ || (c == '\r' && block[k + 1] != '\n')) {
+    if (c == '\n' || c == kCtrlZ) {
       stops |= std::uint64_t{1} << k;
     }
   }
@@ -31,15 +31,11 @@ std::uint64_t wordStopsBytes(const char* block) {
 // One word of marks, sixteen bytes a step.
 std::uint64_t wordStopsSse2(const char* block) {
   const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
   const __m128i eof = _mm_set1_epi8(kCtrlZ);
   std::uint64_t stops = 0;
   for (int k = 0; k < 4; ++k) {
     const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(block + k * 16));
-    const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + k * 16 + 1));
-    const __m128i loneCr = _mm_andnot_si128(_mm_cmpeq_epi8(after, lf), _mm_cmpeq_epi8(v, cr));
-    const __m128i hit =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, eof)), loneCr);
+    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, eof));
     stops |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(hit)))
              << (k * 16);
   }
@@ -52,18 +48,13 @@ std::uint64_t wordStopsSse2(const char* block) {
 __attribute__((target("avx2"))) void chunkStopsAvx2(const char* chunk, std::size_t words,
                                                     std::uint64_t* stops) {
   const __m256i lf = _mm256_set1_epi8('\n');
-  const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i eof = _mm256_set1_epi8(kCtrlZ);
   for (std::size_t w = 0; w < words; ++w) {
     std::uint64_t word = 0;
     for (int k = 0; k < 2; ++k) {
       const char* at = chunk + w * 64 + k * 32;
       const __m256i v = _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
-      const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
-      const __m256i loneCr =
-          _mm256_andnot_si256(_mm256_cmpeq_epi8(after, lf), _mm256_cmpeq_epi8(v, cr));
-      const __m256i hit = _mm256_or_si256(
-          _mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, eof)), loneCr);
+      const __m256i hit = _mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, eof));
       word |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hit)))
               << (k * 32);
     }

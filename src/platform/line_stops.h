@@ -9,8 +9,9 @@ namespace mibo {
 
 enum class StopScan { Bytes, Sse2, Avx2 };
 
-// Marks 64 bytes to a word: every LF, every CR not followed by an LF, every Ctrl-Z.
-// Reads words * 64 + 1 bytes of chunk, which must be 32-byte aligned.
+// Marks 64 bytes to a word: every LF and every Ctrl-Z. (A CR that no LF follows is text
+// like any other; one before an LF the reader drops as it meets it.)
+// Reads words * 64 bytes of chunk, which must be 32-byte aligned.
 void markLineStops(const char* chunk, std::size_t words, std::uint64_t* stops, StopScan how);
 
 // The fastest way this processor has.

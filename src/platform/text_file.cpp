@@ -74,6 +74,19 @@ void LineBuffer::assign(std::string_view bytes) {
   text[length] = '\0';
 }
 
+void DosLineReader::restart(std::unique_ptr<ByteSource> source) {
+  source_ = std::move(source);
+  words_ = 0;
+  chunkLength_ = 0;
+  chunkPos_ = 0;
+  chunkStart_ = 0;
+  eof_ = false;
+  error_ = false;
+  ctrlZ_ = false;
+  midLine_ = false;
+  plain_ = true;
+}
+
 bool DosLineReader::fill() {
   if (eof_) return false;
   const long n = source_ ? source_->read(chunk_, kChunk) : 0;
@@ -86,6 +99,7 @@ bool DosLineReader::fill() {
     eof_ = true;
     return false;
   }
+  chunkStart_ += static_cast<std::uint64_t>(chunkLength_);
   chunkLength_ = std::min(n, static_cast<long>(kChunk));
   chunkPos_ = 0;
   markChunk();
@@ -110,6 +124,7 @@ int DosLineReader::peekByte() {
   if (b == kCtrlZ) {
     // Nothing after a Ctrl-Z is ever read.
     eof_ = true;
+    ctrlZ_ = true;
     return -1;
   }
   return b;

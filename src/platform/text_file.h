@@ -44,6 +44,8 @@ class ByteSource {
 class DosLineReader {
  public:
   explicit DosLineReader(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {}
+  // Reads another source from its start, as a new reader would, keeping the buffers.
+  void restart(std::unique_ptr<ByteSource> source);
   // Reads the next line (or the next 255-byte piece) into buf; false at the end of the
   // file or on a read error. A last line without a line end gets one.
   bool next(LineBuffer& buf) {
@@ -58,8 +60,8 @@ class DosLineReader {
   // The fastest reading: hands the whole lines that follow in the reader's buffer, one
   // after another, to use(text, length) (the bytes before the line end, at most 254,
   // valid during the call) until use returns false or a line needs the careful path: one
-  // not ending in LF or CR LF, one holding another CR or a Ctrl-Z, a longer one, or one
-  // past the buffer. Then nextPiece reads the next line or piece into a buffer.
+  // not ending in LF or CR LF, one holding a Ctrl-Z, a longer one, or one past the
+  // buffer. Then nextPiece reads the next line or piece into a buffer.
   template <class Use>
   void forWholeLines(Use&& use) {
     if (!plain_ || chunkPos_ >= chunkLength_) return;
@@ -96,6 +98,12 @@ class DosLineReader {
   bool nextPiece(LineBuffer& buf);
   // True when the stream reported a read error (the caller prints "Read Error").
   bool readError() const { return error_; }
+  // True when a Ctrl-Z ended the text.
+  bool endedByCtrlZ() const { return ctrlZ_; }
+  // Where a byte that forWholeLines handed over lies, counted from the source's start.
+  std::uint64_t offsetOf(const char* text) const {
+    return chunkStart_ + static_cast<std::uint64_t>(text - chunk_);
+  }
 
  private:
   static constexpr std::size_t kChunk = 131072;
@@ -104,22 +112,23 @@ class DosLineReader {
 
   bool carefulPiece(LineBuffer& buf);
   bool fill();
-  // Marks the chunk's stops, 64 bytes to a word: every LF, every CR not followed by an
-  // LF, every Ctrl-Z.
+  // Marks the chunk's stops, 64 bytes to a word: every LF and every Ctrl-Z.
   void markChunk();
   int peekByte();
   int takeByte();
   std::unique_ptr<ByteSource> source_;
-  // A word more than a read fills: the marks of the last word read past the end, and a
-  // CR there looks at a zero. Neither array is cleared up front (markChunk clears the
-  // rest of the last word), so a small file costs only the pages it fills.
+  // A word more than a read fills: the marks of the last word read past the end. Neither
+  // array is cleared up front (markChunk clears the rest of the last word), so a small
+  // file costs only the pages it fills.
   alignas(64) char chunk_[kChunk + 64];
   std::uint64_t stops_[kWords];
   std::size_t words_ = 0;
   long chunkLength_ = 0;
   long chunkPos_ = 0;
-  bool eof_ = false;  // end of the bytes, a Ctrl-Z, or a read error
+  std::uint64_t chunkStart_ = 0;  // where the chunk lies in the source
+  bool eof_ = false;              // end of the bytes, a Ctrl-Z, or a read error
   bool error_ = false;
+  bool ctrlZ_ = false;
   bool midLine_ = false;  // the last piece handed over ended without a line feed
   bool plain_ = true;     // none of the three above
 };

@@ -12,9 +12,11 @@
 #include "platform/console_kit.h"
 #include "platform/dos_console.h"
 #include "platform/keys.h"
+#include "platform/random_access_file.h"
 #include "platform/text_file.h"
 #include "state/calendar.h"
 #include "state/configuration.h"
+#include "state/log_memo.h"
 #include "state/totals.h"
 #include "state/view.h"
 
@@ -35,10 +37,16 @@ struct Context {
   Bios bios;
   DosConsole console;
   // Opens a file for reading; unset means openDosTextFile. Tests inject readers here.
+  // When it is set and openLog is not, the logs too are read through it, one line after
+  // another, and nothing of them is kept from one loading to the next.
   std::function<std::unique_ptr<DosLineReader>(const std::string&)> openFile;
+  // Opens a log for reading by position; unset means openRandomAccessFile.
+  std::function<std::unique_ptr<RandomAccessFile>(const std::string&)> openLog;
   // How many threads may read logs side by side in a period loading; 0 lets the
-  // loading take as many as the machine has cores for (at most four).
+  // loading take as many as the processors it may use (at most kMaxLogThreads).
   int logReaders = 0;
+  // About how many bytes of a log one thread reads at a time; 0 means kLogPieceBytes.
+  std::uint64_t logPieceBytes = 0;
 
   // Data from here on. Shared buffers.
   LineBuffer line;
@@ -54,6 +62,9 @@ struct Context {
   Configuration config;
   Calendar calendar;
   Totals totals;
+  // What the loadings read of each program's whole log, for the next one while the log
+  // is unchanged; what the logs gave, never a total.
+  LogMemos logMemos;
   ViewState view;
 
   // The screen as it stood when the program ended, before shutdown cleared it.

@@ -173,7 +173,7 @@ namespace mibo {
 namespace {
 
 // Every way of marking stops gives the marks of the plain byte test, on bytes dense with
-// line ends, lone CRs and Ctrl-Zs, and across the word and chunk edges.
+// line ends, CRs and Ctrl-Zs, and across the word and chunk edges.
 TEST(LineStops, EveryScanMarksWhatTheBytesSay) {
   constexpr std::size_t kWords = 64;
   alignas(64) char chunk[kWords * 64 + 64] = {};
@@ -186,8 +186,7 @@ TEST(LineStops, EveryScanMarksWhatTheBytesSay) {
       want[w] = 0;
       for (std::size_t k = 0; k < 64; ++k) {
         const std::size_t i = w * 64 + k;
-        const bool stop =
-            chunk[i] == '\n' || chunk[i] == 0x1A || (chunk[i] == '\r' && chunk[i + 1] != '\n');
+        const bool stop = chunk[i] == '\n' || chunk[i] == 0x1A;
         if (stop) want[w] |= std::uint64_t{1} << k;
       }
     }

@@ -1,0 +1,135 @@
+// The lookups of a loading: the dates its periods touch, worked out once, and the
+// destination names of a program's log, each matched against the nets and the
+// destination table once.
+#include "charges/call_lookups.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "charges/charges.h"
+#include "charges/charges_internal.h"
+
+namespace mibo {
+
+DateLookup::DateLookup(const Context& ctx)
+    : ctx_(ctx), nets_(std::clamp(ctx.config.netCount, 0, kMaxNets)) {
+  monthSlot_.fill(-1);
+  for (const auto& row : ctx.calendar.periodTable) {
+    for (int slot = 0; slot <= nets_; ++slot) {
+      const AggregationPeriod& period = row[static_cast<std::size_t>(slot)];
+      for (const auto& [year, month] : {std::pair<int, int>{period.startYear, period.startMonth},
+                                        std::pair<int, int>{period.endYear, period.endMonth}}) {
+        if (year < 0 || year > 99 || month < 0 || month > 15) continue;
+        std::int8_t& index = monthSlot_[static_cast<std::size_t>(year * 16 + month)];
+        if (index >= 0) continue;
+        index = static_cast<std::int8_t>(months_.size());
+        months_.emplace_back();
+        for (int day = 0; day < kDays; ++day) {
+          months_.back()[static_cast<std::size_t>(day)] = compute(year, month, day);
+        }
+      }
+    }
+  }
+}
+
+DateFacts DateLookup::compute(int year, int month, int day) const {
+  DateFacts facts;
+  for (int p = 0; p <= 1; ++p) {
+    for (int slot = 0; slot <= nets_; ++slot) {
+      if (!isInPeriod(ctx_, year, month, day, p, slot)) continue;
+      facts.held |= std::uint32_t{1} << (p * kPeriodSlots + slot);
+      const int d = dayIndexInPeriod(ctx_, month, day, p, slot);
+      facts.day[static_cast<std::size_t>(p)][static_cast<std::size_t>(slot)] =
+          static_cast<std::int8_t>(d >= 0 && d < kDaySlots ? d : -1);
+    }
+  }
+  facts.holiday = isHolidayOrWeekend(month, day, computeDayNumber(year, month, day));
+  return facts;
+}
+
+NameLookup::NameLookup(const Context& ctx, int keyLength)
+    : ctx_(ctx), keyLength_(keyLength), slots_(kSlots) {}
+
+NameLookup::Slot* NameLookup::find(std::string_view name) {
+  if (name.size() > Slot{}.name.size()) return nullptr;
+  // The first and the last eight bytes and the length, mixed: names of one log differ
+  // in few places, and this is done for every call.
+  std::uint64_t head = 0;
+  std::uint64_t tail = 0;
+  const std::size_t n = std::min<std::size_t>(name.size(), 8);
+  std::memcpy(&head, name.data(), n);
+  std::memcpy(&tail, name.data() + name.size() - n, n);
+  const std::uint64_t mixed =
+      (head * 0x9E3779B97F4A7C15ULL) ^ (tail + name.size()) * 0xC2B2AE3D27D4EB4FULL;
+  const auto hash = static_cast<std::size_t>(mixed >> 40);
+  for (std::size_t i = hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+    Slot& slot = slots_[i];
+    if (!slot.used) {
+      if (held_ >= kMaxNames) return nullptr;
+      ++held_;
+      slot.used = true;
+      slot.length = static_cast<std::uint8_t>(name.size());
+      std::memcpy(slot.name.data(), name.data(), name.size());
+      return &slot;
+    }
+    if (slot.length == name.size() &&
+        std::memcmp(slot.name.data(), name.data(), name.size()) == 0) {
+      return &slot;
+    }
+  }
+}
+
+std::uint32_t NameLookup::matchNets(std::string_view name) const {
+  std::uint32_t nets = 0;
+  const int count = std::clamp(ctx_.config.netCount, 0, kMaxNets);
+  for (int n = 0; n < count; ++n) {
+    if (detail::callMatchesNet(ctx_.config.netTable[static_cast<std::size_t>(n)], name,
+                               keyLength_)) {
+      nets |= std::uint32_t{1} << n;
+    }
+  }
+  return nets;
+}
+
+std::uint32_t NameLookup::nets(const Name& looked) {
+  Slot* slot = looked.slot;
+  if (slot == nullptr) return matchNets(looked.text);
+  if (!slot->netsKnown) {
+    slot->nets = matchNets(looked.text);
+    slot->netsKnown = true;
+  }
+  return slot->nets;
+}
+
+void NameLookup::addToNameTable(Totals& totals, const Name& looked, std::int32_t charge) {
+  const std::string_view name = looked.text;
+  Slot* slot = looked.slot;
+  if (slot == nullptr) {
+    addCallToNameTable(totals, name, keyLength_, charge);
+    return;
+  }
+  // Entries are only ever added behind the others, so the entry a name first counted
+  // under stays the first that matches it, and a full table stays full.
+  if (slot->entry == kUnknown) {
+    const int found = findCallName(totals, name, keyLength_);
+    if (found >= 0) {
+      slot->entry = static_cast<std::int16_t>(found);
+    } else if (totals.callNameCount >= kCallNames) {
+      slot->entry = kNotListed;
+    } else {
+      addCallToNameTable(totals, name, keyLength_, charge);
+      // The new entry is the name cut to the key length; cut to nothing it matches only
+      // an empty name, so a named call makes an entry of its own each time.
+      if (!totals.callNameTable[static_cast<std::size_t>(totals.callNameCount - 1)].empty() ||
+          name.empty()) {
+        slot->entry = static_cast<std::int16_t>(totals.callNameCount - 1);
+      }
+      return;
+    }
+  }
+  if (slot->entry >= 0) {
+    detail::addTo(totals.callNameCharge[static_cast<std::size_t>(slot->entry)], charge);
+  }
+}
+
+}  // namespace mibo

@@ -1,0 +1,20 @@
+// Running a number of independent tasks on the processors this process may use, all
+// finished before the call returns.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace mibo {
+
+// The processors this process may run on (at least 1).
+int usableProcessors();
+
+// Runs task(0, w) ... task(count - 1, w), on up to `threads` threads counting the
+// caller's own; w (0 to threads - 1) names the thread, so each can keep its own buffers.
+// Every helper has ended when it returns. Helpers take no signals. When no helper can be
+// started the caller runs every task itself.
+void runSideBySide(std::size_t count, int threads,
+                   const std::function<void(std::size_t, int)>& task);
+
+}  // namespace mibo

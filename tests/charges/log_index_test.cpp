@@ -1,0 +1,265 @@
+// Log index tests: a log read in pieces hands over the same lines as one reading of the
+// whole, each segment read alone gives its own lines, and the steps of a loading read
+// only what the wanted months need.
+#include "charges/log_index.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace mibo::test {
+namespace {
+
+// A file in memory whose reads fail from errorAt on.
+class MemoryFile : public RandomAccessFile {
+ public:
+  explicit MemoryFile(std::string bytes, long errorAt = -1)
+      : bytes_(std::move(bytes)), errorAt_(errorAt) {
+    identity_.size = bytes_.size();
+  }
+  long readAt(std::uint64_t offset, char* buffer, std::size_t size) const override {
+    std::uint64_t limit = bytes_.size();
+    if (errorAt_ >= 0) {
+      limit = std::min<std::uint64_t>(limit, static_cast<std::uint64_t>(errorAt_));
+      if (offset >= limit) return -1;
+    }
+    if (offset >= limit) return 0;
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, limit - offset));
+    std::memcpy(buffer, bytes_.data() + offset, n);
+    return static_cast<long>(n);
+  }
+  const FileIdentity& identity() const override { return identity_; }
+  bool settled() const override { return true; }
+
+ private:
+  std::string bytes_;
+  long errorAt_;
+  FileIdentity identity_;
+};
+
+// Lines as the test's layout reads them: "YYMM charge ...": key and charge, every line
+// that begins with four digits accepted. Each line seen is also written down.
+struct TestClassify {
+  std::vector<std::string>* seen = nullptr;
+  IndexedLine read(const unsigned char* t, std::size_t length) const {
+    if (seen != nullptr) seen->emplace_back(reinterpret_cast<const char*>(t), length);
+    IndexedLine line;
+    for (std::size_t i = 0; i < 4; ++i) {
+      if (i >= length || t[i] < '0' || t[i] > '9') return line;
+    }
+    line.accepted = true;
+    line.key = monthKey((t[0] - '0') * 10 + (t[1] - '0'), (t[2] - '0') * 10 + (t[3] - '0'));
+    for (std::size_t i = 5; i < length && i < 11 && t[i] >= '0' && t[i] <= '9'; ++i) {
+      line.charge = line.charge * 10 + (t[i] - '0');
+    }
+    return line;
+  }
+  IndexedLine operator()(const unsigned char* t, std::size_t length) const {
+    return read(t, length);
+  }
+  // A piece read the careful way: without its line end, as a whole line would be.
+  IndexedLine operator()(const LineBuffer& line) const {
+    std::size_t length = line.length;
+    if (length > 0 && line.text[length - 1] == '\n') --length;
+    return read(reinterpret_cast<const unsigned char*>(line.text), length);
+  }
+};
+
+// Every line or piece of a whole reading, without line ends.
+std::vector<std::string> plainLines(const RandomAccessFile& file, std::uint64_t begin = 0,
+                                    std::uint64_t end = RangeSource::kToTheEnd) {
+  DosLineReader reader(std::make_unique<RangeSource>(file, begin, end));
+  std::vector<std::string> lines;
+  LineBuffer line;
+  while (reader.next(line)) {
+    std::size_t length = line.length;
+    if (length > 0 && line.text[length - 1] == '\n') --length;
+    lines.emplace_back(line.text, length);
+  }
+  return lines;
+}
+
+// Indexes one file in pieces on one thread, writing down the lines in order.
+LogIndex indexInPieces(const RandomAccessFile& file, std::uint64_t pieceBytes,
+                       std::vector<std::string>* seen, int threads = 1) {
+  std::vector<IndexJob<TestClassify>> jobs(1);
+  jobs[0].file = &file;
+  jobs[0].classify.seen = seen;
+  indexLogs(jobs, threads, pieceBytes);
+  return jobs[0].index;
+}
+
+// A log of random lines: mostly short ones of a few months in date order, with long
+// lines, lone CRs, blank lines, lines without a line end and the like mixed in.
+std::string randomLog(std::mt19937& rng, bool withCtrlZ) {
+  std::string text;
+  int month = 1;
+  const int lines = 200 + static_cast<int>(rng() % 400);
+  for (int i = 0; i < lines; ++i) {
+    if (rng() % 40 == 0) month = month % 12 + 1;
+    char head[32];
+    std::snprintf(head, sizeof head, "94%02d %06u ", month, static_cast<unsigned>(rng() % 1000));
+    std::string line = head;
+    switch (rng() % 12) {
+      case 0:
+        line += std::string(200 + rng() % 400, 'x');  // runs over the 255-byte pieces
+        break;
+      case 1:
+        line += "a\rb";  // a CR that ends nothing
+        break;
+      case 2:
+        line.clear();
+        break;
+      case 3:
+        line = std::string(254 + rng() % 3, 'y');
+        break;
+      default:
+        line += "NET";
+        break;
+    }
+    text += line;
+    text += rng() % 3 == 0 ? "\n" : "\r\n";
+  }
+  if (withCtrlZ) text.insert(rng() % text.size(), "\x1A");
+  if (rng() % 2 == 0) text += "9401 000001 last line without its end";
+  return text;
+}
+
+TEST(LogIndex, PiecesHandOverTheLinesOfOneReading) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 60; ++round) {
+    const bool ctrlZ = round % 3 == 0;
+    const MemoryFile file(randomLog(rng, ctrlZ));
+    const std::vector<std::string> expected = plainLines(file);
+    for (const std::uint64_t pieceBytes : {1ULL, 13ULL, 100ULL, 1000ULL, 1ULL << 30}) {
+      if (pieceBytes == 1 && round % 10 != 0) continue;  // slow: a reader for each byte
+      std::vector<std::string> seen;
+      indexInPieces(file, pieceBytes, &seen);
+      // Pieces after the one with the Ctrl-Z are read too, and left out of the index.
+      if (ctrlZ && seen.size() > expected.size()) seen.resize(expected.size());
+      ASSERT_EQ(seen, expected) << "round " << round << ", pieces of " << pieceBytes;
+    }
+  }
+}
+
+TEST(LogIndex, EachSegmentReadAloneGivesItsOwnLines) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 40; ++round) {
+    const MemoryFile file(randomLog(rng, round % 4 == 0));
+    const std::vector<std::string> expected = plainLines(file);
+    for (const std::uint64_t pieceBytes : {300ULL, 5000ULL, 1ULL << 30}) {
+      const LogIndex index = indexInPieces(file, pieceBytes, nullptr);
+      ASSERT_FALSE(index.segments.empty());
+      EXPECT_EQ(index.segments.front().begin, 0U);
+      std::vector<std::string> joined;
+      std::int64_t charges = 0;
+      for (std::size_t i = 0; i < index.segments.size(); ++i) {
+        const LogSegment& segment = index.segments[i];
+        const std::uint64_t end =
+            i + 1 < index.segments.size() ? index.segments[i + 1].begin : RangeSource::kToTheEnd;
+        ASSERT_LT(segment.begin, end);
+        std::int64_t own = 0;
+        int low = 9999;
+        int high = -1;
+        for (const std::string& line : plainLines(file, segment.begin, end)) {
+          joined.push_back(line);
+          const IndexedLine read =
+              TestClassify{}(reinterpret_cast<const unsigned char*>(line.data()), line.size());
+          if (!read.accepted) continue;
+          own += read.charge;
+          if (read.key >= 0) {
+            low = std::min(low, read.key);
+            high = std::max(high, read.key);
+          }
+        }
+        EXPECT_EQ(segment.charges, own);
+        EXPECT_EQ(segment.firstKey, high < 0 ? -1 : low);
+        EXPECT_EQ(segment.lastKey, high);
+        charges += own;
+      }
+      // Reading segment after segment ends where the whole reading does.
+      EXPECT_EQ(joined, expected) << "round " << round << ", pieces of " << pieceBytes;
+      EXPECT_GE(charges, 0);
+    }
+  }
+}
+
+TEST(LogIndex, LogInDateOrderGivesASegmentPerMonth) {
+  std::string text;
+  for (int month = 1; month <= 6; ++month) {
+    for (int i = 0; i < 300; ++i) {
+      char line[64];
+      std::snprintf(line, sizeof line, "95%02d 000010 some destination name\r\n", month);
+      text += line;
+    }
+  }
+  const MemoryFile file(text);
+  for (const std::uint64_t pieceBytes : {2000ULL, 1ULL << 30}) {
+    const LogIndex index = indexInPieces(file, pieceBytes, nullptr, 4);
+    ASSERT_EQ(index.segments.size(), 6U) << pieceBytes;
+    for (int month = 1; month <= 6; ++month) {
+      const LogSegment& segment = index.segments[static_cast<std::size_t>(month - 1)];
+      EXPECT_EQ(segment.firstKey, monthKey(95, month));
+      EXPECT_EQ(segment.lastKey, monthKey(95, month));
+      EXPECT_EQ(segment.charges, 3000);
+      EXPECT_EQ(segment.begin,
+                static_cast<std::uint64_t>(month - 1) * 300 * 35);  // 35 bytes a line
+    }
+  }
+}
+
+TEST(LogIndex, AReadErrorEndsTheIndexWhereverThePiecesLie) {
+  std::string text;
+  for (int i = 0; i < 400; ++i) text += "9503 000001 NET\r\n";  // 17 bytes a line
+  for (const long errorAt : {0L, 5L, 17L * 100, 17L * 100 + 3, 17L * 399 + 16}) {
+    const MemoryFile file(text, errorAt);
+    for (const std::uint64_t pieceBytes : {50ULL, 1000ULL, 1ULL << 30}) {
+      const LogIndex index = indexInPieces(file, pieceBytes, nullptr, 3);
+      EXPECT_TRUE(index.readError) << errorAt << " " << pieceBytes;
+      std::int64_t charges = 0;
+      for (const LogSegment& segment : index.segments) charges += segment.charges;
+      // The whole lines before the error count, the one it cuts does not.
+      EXPECT_EQ(charges, errorAt / 17) << errorAt << " " << pieceBytes;
+    }
+  }
+}
+
+TEST(LogIndex, StepsReadOnlyTheWantedMonths) {
+  LogIndex index;
+  index.segments = {{0, 5, static_cast<std::int16_t>(monthKey(94, 1)),
+                     static_cast<std::int16_t>(monthKey(94, 1))},
+                    {100, 7, static_cast<std::int16_t>(monthKey(94, 2)),
+                     static_cast<std::int16_t>(monthKey(94, 2))},
+                    {200, 11, static_cast<std::int16_t>(monthKey(94, 3)),
+                     static_cast<std::int16_t>(monthKey(94, 4))},
+                    {300, 13, -1, -1},
+                    {400, 17, static_cast<std::int16_t>(monthKey(94, 5)),
+                     static_cast<std::int16_t>(monthKey(94, 5))}};
+  WantedMonths wanted;
+  wanted.add(monthKey(94, 2));
+  wanted.add(monthKey(94, 4));
+  const std::vector<IndexStep> steps = stepsFor(index, wanted);
+  ASSERT_EQ(steps.size(), 3U);
+  EXPECT_FALSE(steps[0].read);
+  EXPECT_EQ(steps[0].charges, 5);
+  EXPECT_TRUE(steps[1].read);
+  EXPECT_EQ(steps[1].begin, 100U);
+  EXPECT_EQ(steps[1].end, 300U);
+  EXPECT_FALSE(steps[2].read);
+  EXPECT_EQ(steps[2].charges, 30);
+
+  WantedMonths everything;
+  everything.add(-1);
+  const std::vector<IndexStep> all = stepsFor(index, everything);
+  ASSERT_EQ(all.size(), 1U);
+  EXPECT_TRUE(all[0].read);
+  EXPECT_EQ(all[0].begin, 0U);
+  EXPECT_EQ(all[0].end, RangeSource::kToTheEnd);
+}
+
+}  // namespace
+}  // namespace mibo::test
