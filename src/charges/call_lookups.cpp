@@ -36,9 +36,9 @@ DateFacts DateLookup::compute(int year, int month, int day) const {
   DateFacts facts;
   for (int p = 0; p <= 1; ++p) {
     for (int slot = 0; slot <= nets_; ++slot) {
-      if (!isInPeriod(ctx_, year, month, day, p, slot)) continue;
+      if (!isInPeriod(ctx_.calendar, year, month, day, p, slot)) continue;
       facts.held |= std::uint32_t{1} << (p * kPeriodSlots + slot);
-      const int d = dayIndexInPeriod(ctx_, month, day, p, slot);
+      const int d = dayIndexInPeriod(ctx_.calendar, month, day, p, slot);
       facts.day[static_cast<std::size_t>(p)][static_cast<std::size_t>(slot)] =
           static_cast<std::int8_t>(d >= 0 && d < kDaySlots ? d : -1);
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "charges/call_lookups.h"
 #include "config/config.h"
 #include "state/context.h"
 
@@ -75,6 +76,24 @@ LogScan scanProgramLog(const Context& ctx, int sw, DosLineReader& reader, LineBu
 void applyProgramLog(Context& ctx, int sw, const LogScan& scan);
 // Both, for program sw: a log that cannot be opened adds nothing.
 FileRead readProgramLog(Context& ctx, int sw);
+// Reading the logs by position, with what one reading of a whole log gave kept for the
+// next loading while the log is unchanged (ctx.logMemos; see charges/log_index.h).
+// At most this many threads read logs side by side, in pieces of about this many bytes.
+constexpr int kMaxLogThreads = 8;
+constexpr std::uint64_t kLogPieceBytes = std::uint64_t{1} << 20;
+// Program sw's log opened by position, or nullptr when it cannot be opened.
+std::unique_ptr<RandomAccessFile> openProgramLogFile(const Context& ctx, int sw);
+// Gives ctx.logMemos[sw] the index of files[sw] for every program: a kept index while
+// the file's identity is unchanged, else a new one read in pieces side by side (kept for
+// the next loading when the file is settled and read without error). Programs whose log
+// is not open keep nothing.
+void indexProgramLogs(Context& ctx, const std::vector<std::unique_ptr<RandomAccessFile>>& files);
+// Adds program sw's log to the totals by its index: reads the parts some period of the
+// loading may hold and takes the charges of the others. False after a read error (the
+// lines before it count).
+class DateLookup;
+bool applyIndexedLog(Context& ctx, int sw, const RandomAccessFile& file, const LogIndex& index,
+                     const DateLookup& dates, DosLineReader& reader);
 // Why a log line is not taken as a call.
 enum class LogLineFault {
   None,
@@ -86,8 +105,9 @@ enum class LogLineFault {
 bool parseLogLine(const SoftwareEntry& entry, const LineBuffer& line, CallRecord& record,
                   LogLineFault* fault = nullptr);
 
-// Time bands.
+// Time bands; `holiday` as isHolidayOrWeekend gives it for the call's date.
 void classifyCallBands(Context& ctx, const CallRecord& call);
+void classifyCallBands(Context& ctx, const CallRecord& call, bool holiday);
 std::int32_t bandTotal(const Context& ctx, TimeBand band);
 
 // Net fees.
@@ -107,6 +127,9 @@ NetNameFilter makeNetNameFilter(const Context& ctx, int keyLength);
 // makeNetNameFilter for the same key length.
 void billCallToNets(Context& ctx, const CallRecord& call, int keyLength,
                     const NetNameFilter* names = nullptr);
+// The same with the facts of the call's date and its program's names looked up.
+void billCallToNets(Context& ctx, const CallRecord& call, const DateFacts& date, NameLookup& names,
+                    const NameLookup::Name& name);
 void mergeNetsWithEqualTitle(Context& ctx);
 void applyBaseFeeAndCap(Context& ctx);
 
@@ -146,5 +169,7 @@ PeriodLoad loadPeriod(Context& ctx);
 // Adds one call of program sw to every total; `names` as for billCallToNets.
 void accumulateCall(Context& ctx, int sw, const CallRecord& call,
                     const NetNameFilter* names = nullptr);
+// The same with the lookups of the loading, for program sw's log.
+void accumulateCall(Context& ctx, int sw, const CallRecord& call, CallLookups& lookups);
 
 }  // namespace mibo

@@ -7,6 +7,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "charges/charges.h"
 #include "charges/charges_internal.h"
 #include "config/config.h"
@@ -36,6 +40,38 @@ std::int32_t twoDigits(const LineBuffer& line, int column) {
 std::int32_t secondsAt(const LineBuffer& line, int column) {
   return twoDigits(line, column) * 3600 + twoDigits(line, column + 3) * 60 +
          twoDigits(line, column + 6);
+}
+
+// The highest position i (1 to 34) of the name window at which a blank follows a
+// character that is no blank, where the last blank-separated word is cut off; 0 for none.
+int lastWordEnd(const std::array<unsigned char, kNameWindow>& window) {
+  for (int i = kNameWindow - 1; i > 32; --i) {
+    if (window[static_cast<std::size_t>(i)] == ' ' &&
+        window[static_cast<std::size_t>(i - 1)] != ' ') {
+      return i;
+    }
+  }
+#if defined(__SSE2__)
+  // Positions 1 to 32, sixteen at a time from the top.
+  const __m128i blank = _mm_set1_epi8(' ');
+  for (int from = 17; from >= 1; from -= 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window.data() + from));
+    const __m128i before =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(window.data() + from - 1));
+    const int mask = _mm_movemask_epi8(
+        _mm_andnot_si128(_mm_cmpeq_epi8(before, blank), _mm_cmpeq_epi8(here, blank)));
+    if (mask != 0) return from + 31 - __builtin_clz(static_cast<unsigned>(mask));
+  }
+  return 0;
+#else
+  for (int i = 32; i >= 1; --i) {
+    if (window[static_cast<std::size_t>(i)] == ' ' &&
+        window[static_cast<std::size_t>(i - 1)] != ' ') {
+      return i;
+    }
+  }
+  return 0;
+#endif
 }
 
 }  // namespace
@@ -92,9 +128,8 @@ std::int32_t parseCharge(const LineBuffer& line, const SoftwareEntry& sw) {
   return charge;
 }
 
-void parseLogTimes(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& call) {
-  const std::int32_t duration = secondsAt(line, sw.durationColumn);
-  const std::int32_t time = secondsAt(line, sw.timeColumn);
+void placeCall(const SoftwareEntry& sw, CallRecord& call, std::int32_t duration,
+               std::int32_t time) {
   std::int32_t start = time;
   if (sw.timeIsEnd == 1) {
     start = time - duration;
@@ -122,33 +157,40 @@ void parseLogTimes(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& 
   call.durationSeconds = duration;
 }
 
-void finishCallRecord(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& call) {
+void parseLogTimes(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& call) {
+  placeCall(sw, call, secondsAt(line, sw.durationColumn), secondsAt(line, sw.timeColumn));
+}
+
+void finishCallRecord(const char* text, std::size_t lineLength, bool lineEnd,
+                      const SoftwareEntry& sw, CallRecord& call, bool dayNumber) {
   std::array<unsigned char, kNameWindow> window{};
   const int column = sw.destinationColumn;
+  // Past the end of the line the window holds zeros.
   if (column >= 0) {
-    // Past the end of the line the window holds zeros.
     const auto from = static_cast<std::size_t>(column);
-    if (from < line.length) {
-      std::memcpy(window.data(), line.text + from,
-                  std::min<std::size_t>(kNameWindow, line.length - from));
+    if (from < lineLength) {
+      const std::size_t n = std::min<std::size_t>(kNameWindow, lineLength - from);
+      std::memcpy(window.data(), text + from, n);
+      if (lineEnd && n < kNameWindow) window[n] = '\n';
+    } else if (from == lineLength && lineEnd) {
+      window[0] = '\n';
     }
   } else {
-    for (int i = 0; i < kNameWindow; ++i)
-      window[static_cast<std::size_t>(i)] = byteAt(line, column + i);
+    for (int i = 0; i < kNameWindow; ++i) {
+      const int at = column + i;
+      if (at < 0) continue;
+      const auto u = static_cast<std::size_t>(at);
+      window[static_cast<std::size_t>(i)] =
+          u < lineLength ? static_cast<unsigned char>(text[u])
+                         : static_cast<unsigned char>(u == lineLength && lineEnd ? '\n' : 0);
+    }
   }
 
   std::array<char, kNameWindow> name{};
   std::size_t length = 0;
   if (sw.destinationTrim != 0) {
     const int shift = sw.monthNameColumn != 0 && call.charge >= 10000 ? 1 : 0;
-    int end = 0;
-    for (int i = kNameWindow - 1; i >= 1; --i) {
-      if (window[static_cast<std::size_t>(i)] == ' ' &&
-          window[static_cast<std::size_t>(i - 1)] != ' ') {
-        end = i;
-        break;
-      }
-    }
+    const int end = lastWordEnd(window);
     for (int k = shift; k < end;) {
       const unsigned char c = window[static_cast<std::size_t>(k)];
       if ((c == '[' || c == ']') && k + 1 < end && window[static_cast<std::size_t>(k + 1)] == c) {
@@ -158,21 +200,25 @@ void finishCallRecord(const LineBuffer& line, const SoftwareEntry& sw, CallRecor
       }
       name[length++] = static_cast<char>(c);
     }
-  } else {
-    for (int i = kNameWindow - 1; i >= 1; --i) {
-      if (window[static_cast<std::size_t>(i)] == '\n') {
-        length = static_cast<std::size_t>(i);
-        std::memcpy(name.data(), window.data(), length);
-        break;
-      }
-    }
+  } else if (const void* lf = std::memchr(window.data() + 1, '\n', kNameWindow - 1);
+             lf != nullptr) {
+    // The line end, looked for from the window's 2nd character on: a line holds one.
+    length = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - window.data());
+    std::memcpy(name.data(), window.data(), length);
   }
   // The name is text: a stray zero byte in the log ends it.
   if (const void* zero = std::memchr(name.data(), 0, length); zero != nullptr) {
     length = static_cast<std::size_t>(static_cast<const char*>(zero) - name.data());
   }
   call.destinationName.assign(name.data(), length);
-  call.dayNumber = computeDayNumber(call.year, call.month, call.day);
+  if (dayNumber) call.dayNumber = computeDayNumber(call.year, call.month, call.day);
+}
+
+void finishCallRecord(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& call,
+                      bool dayNumber) {
+  const std::size_t length = std::min(line.length, LineBuffer::kCapacity);
+  const bool lineEnd = length > 0 && line.text[length - 1] == '\n';
+  finishCallRecord(line.text, lineEnd ? length - 1 : length, lineEnd, sw, call, dayNumber);
 }
 
 }  // namespace detail

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "charges/charges.h"
@@ -19,7 +20,15 @@ LogLineFault checkedLogDate(const LineBuffer& line, const SoftwareEntry& sw, Cal
 std::int32_t parseCharge(const LineBuffer& line, const SoftwareEntry& sw);
 // Duration and start; an end time before the duration moves the date back a day.
 void parseLogTimes(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& call);
-// The destination name and the day number, needed only for calls that can count.
-void finishCallRecord(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& call);
+// The same from the two times as read (duration and the time column's time).
+void placeCall(const SoftwareEntry& sw, CallRecord& call, std::int32_t duration, std::int32_t time);
+// The destination name and (unless not wanted) the day number, needed only for calls that
+// can count.
+void finishCallRecord(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& call,
+                      bool dayNumber = true);
+// The same for a line of lineLength bytes, followed by its line end when lineEnd, where
+// the reader holds it.
+void finishCallRecord(const char* text, std::size_t lineLength, bool lineEnd,
+                      const SoftwareEntry& sw, CallRecord& call, bool dayNumber);
 
 }  // namespace mibo::detail

@@ -5,10 +5,13 @@
 #include <array>
 #include <cstring>
 
+#include "charges/call_lookups.h"
 #include "charges/charges.h"
 #include "charges/charges_internal.h"
+#include "charges/log_index.h"
 #include "charges/log_line.h"
 #include "config/config.h"
+#include "platform/side_by_side.h"
 
 namespace mibo {
 
@@ -44,7 +47,10 @@ class QuickFields {
 
   // 1: read into call (year, month and charge; the day comes from day()); 0: the line is
   // rejected; -1: not a line for the quick reading. t holds `length` bytes of the line.
-  int read(const unsigned char* t, std::size_t length, CallRecord& call) const {
+  // Inline: every line of every log passes here.
+  template <class Fields>
+  __attribute__((always_inline)) int read(const unsigned char* t, std::size_t length,
+                                          Fields& call) const {
     if (!usable_ || length < reach_) return -1;
     if (t[timeColumn_ + 2] != ':' || t[timeColumn_ + 5] != ':') return 0;
     if (!monthName_) {
@@ -177,64 +183,179 @@ class PeriodFilter {
   bool everything_ = false;
 };
 
+// The year, month and charge that the indexing of a log takes from a line.
+struct DateCharge {
+  std::int16_t year = 0;
+  std::int16_t month = 0;
+  std::int32_t charge = 0;
+};
+
+// What the indexing of a log needs of each line by the program's layout: whether the line
+// is accepted, its month as written and its charge, as parseLogLine gives them.
+class IndexClassify {
+ public:
+  explicit IndexClassify(const SoftwareEntry& sw) : sw_(&sw), quick_(sw) {}
+  // A whole line without its line end, where the reader holds it.
+  IndexedLine operator()(const unsigned char* text, std::size_t length) const {
+    DateCharge fields;
+    const int quick = quick_.read(text, length, fields);
+    if (quick < 0) {
+      LineBuffer line;
+      line.setLine(std::string_view(reinterpret_cast<const char*>(text), length));
+      return (*this)(line);
+    }
+    IndexedLine out;
+    if (quick == 0) return out;
+    out.accepted = true;
+    out.key = monthKey(fields.year, fields.month);
+    out.charge = fields.charge;
+    return out;
+  }
+  // A line or piece read the careful way.
+  IndexedLine operator()(const LineBuffer& line) const {
+    CallRecord call;
+    IndexedLine out;
+    if (checkedLogDate(line, *sw_, call) != LogLineFault::None) return out;
+    out.accepted = true;
+    out.key = monthKey(call.year, call.month);
+    out.charge = parseCharge(line, *sw_);
+    return out;
+  }
+
+ private:
+  const SoftwareEntry* sw_;
+  QuickFields quick_;
+};
+
+// The lines of a program's log, read for one loading: the calls some period may hold go
+// to a sink in the log's order, the charges of every other accepted line are summed.
+class LogLines {
+ public:
+  // Without dayNumbers the calls' day numbers are left out (the lookups know holidays).
+  LogLines(const Context& ctx, const SoftwareEntry& entry, bool dayNumbers = true)
+      : entry_(entry),
+        filter_(ctx),
+        quickFields_(entry),
+        endTimes_(entry.timeIsEnd == 1),
+        dayNumbers_(dayNumbers),
+        timesReach_(
+            entry.timeColumn >= 0 && entry.durationColumn >= 0
+                ? static_cast<std::size_t>(std::max(entry.timeColumn, entry.durationColumn)) + 8
+                : ~std::size_t{0}) {}
+
+  // Reads every line the reader gives; sink(const CallRecord&) takes each call that can
+  // count. Returns the charges of the others (never negative, so one saturating sum at
+  // the end gives the grand total that adding them one by one would).
+  template <class Sink>
+  std::int64_t read(DosLineReader& reader, LineBuffer& line, Sink&& sink) const {
+    CallRecord call;
+    std::int64_t outside = 0;
+    // One line: where the reader holds it (copied false) or in `line`.
+    const auto handle = [&](const unsigned char* text, std::size_t length, bool copied)
+        __attribute__((always_inline)) {
+      // Only a line that needs more than the quick fields is copied into the line buffer.
+      const auto copy = [&] {
+        if (!copied) line.setLine(std::string_view(reinterpret_cast<const char*>(text), length));
+        copied = true;
+      };
+      const int quick = quickFields_.read(text, length, call);
+      if (quick == 0) return;
+      if (quick < 0) {
+        copy();
+        if (checkedLogDate(line, entry_, call) != LogLineFault::None) return;
+        call.charge = parseCharge(line, entry_);
+      } else if (!endTimes_ && !filter_.mayCountMonth(call.year, call.month)) {
+        // Most lines end here, before their day is even read.
+        outside += call.charge;
+        return;
+      } else {
+        call.day = quickFields_.day(text);
+      }
+      // Outside every period a call adds to the grand total only. An end time may move it
+      // to the day before, and from the 1st into the month before.
+      if ((!endTimes_ || call.day > 1) &&
+          !filter_.mayCount(call.year, call.month, call.day, endTimes_)) {
+        outside += call.charge;
+        return;
+      }
+      // The times and the name straight from where the reader holds a long enough line.
+      if (!copied && length >= timesReach_) {
+        detail::placeCall(entry_, call, quickSeconds(text + entry_.durationColumn),
+                          quickSeconds(text + entry_.timeColumn));
+      } else {
+        copy();
+        parseLogTimes(line, entry_, call);
+      }
+      if (!filter_.mayCount(call.year, call.month, call.day, false)) {
+        outside += call.charge;
+        return;
+      }
+      if (copied) {
+        finishCallRecord(line, entry_, call, dayNumbers_);
+      } else {
+        finishCallRecord(reinterpret_cast<const char*>(text), length, true, entry_, call,
+                         dayNumbers_);
+      }
+      sink(static_cast<const CallRecord&>(call));
+    };
+    for (;;) {
+      reader.forWholeLines([&](const char* text, std::size_t length) {
+        handle(reinterpret_cast<const unsigned char*>(text), length, false);
+        return true;
+      });
+      if (!reader.nextPiece(line)) break;
+      handle(reinterpret_cast<const unsigned char*>(line.text), line.length, true);
+    }
+    return outside;
+  }
+
+ private:
+  // hh:mm:ss at a place inside the line.
+  static std::int32_t quickSeconds(const unsigned char* t) {
+    return detail::twoCharNumber(t) * 3600 + detail::twoCharNumber(t + 3) * 60 +
+           detail::twoCharNumber(t + 6);
+  }
+
+  const SoftwareEntry& entry_;
+  PeriodFilter filter_;
+  QuickFields quickFields_;
+  bool endTimes_;
+  bool dayNumbers_;
+  std::size_t timesReach_;  // lines this long hold both times
+};
+
+// The month keys whose written lines some period of the loading may hold: the periods'
+// start and end months and, where an end time moves a call on the 1st into the month
+// before, the months after them.
+WantedMonths wantedMonths(const Context& ctx, bool endTimes) {
+  WantedMonths wanted;
+  const int nets = std::min(ctx.config.netCount, kMaxNets);
+  const auto want = [&](int year, int month) {
+    const int key = monthKey(year, month);
+    wanted.add(key);
+    if (!endTimes || key < 0) return;
+    // Month 13 (a name not recognised) steps back to December of the same year.
+    if (const int after = monthKey(year, month + 1); after >= 0) wanted.add(after);
+    if (month == 12) wanted.add(monthKey(detail::nextYear2(year), 1));
+  };
+  for (const auto& row : ctx.calendar.periodTable) {
+    for (int slot = 0; slot <= nets; ++slot) {
+      const AggregationPeriod& period = row[static_cast<std::size_t>(slot)];
+      want(period.startYear, period.startMonth);
+      want(period.endYear, period.endMonth);
+    }
+  }
+  return wanted;
+}
+
 }  // namespace
 
 LogScan scanProgramLog(const Context& ctx, int sw, DosLineReader& reader, LineBuffer& line) {
   LogScan scan;
   if (sw < 0 || sw >= kMaxPrograms) return scan;
-  const SoftwareEntry& entry = ctx.config.softwareTable[static_cast<std::size_t>(sw)];
-  const PeriodFilter filter(ctx);
-  const QuickFields quickFields(entry);
-  CallRecord call;
-  const bool endTimes = entry.timeIsEnd == 1;
-  // Charges are never negative, so one saturating sum at the end gives the grand total
-  // that adding them one by one would.
-  std::int64_t outside = 0;
-  // One line: where the reader holds it (copied false) or in `line`.
-  const auto handle = [&](const unsigned char* text, std::size_t length, bool copied) {
-    // Only a line that needs more than the quick fields is copied into the line buffer.
-    const auto copy = [&] {
-      if (!copied) line.setLine(std::string_view(reinterpret_cast<const char*>(text), length));
-      copied = true;
-    };
-    const int quick = quickFields.read(text, length, call);
-    if (quick == 0) return;
-    if (quick < 0) {
-      copy();
-      if (checkedLogDate(line, entry, call) != LogLineFault::None) return;
-      call.charge = parseCharge(line, entry);
-    } else if (!endTimes && !filter.mayCountMonth(call.year, call.month)) {
-      // Most lines end here, before their day is even read.
-      outside += call.charge;
-      return;
-    } else {
-      call.day = quickFields.day(text);
-    }
-    // Outside every period a call adds to the grand total only. An end time may move it
-    // to the day before, and from the 1st into the month before.
-    if ((!endTimes || call.day > 1) &&
-        !filter.mayCount(call.year, call.month, call.day, endTimes)) {
-      outside += call.charge;
-      return;
-    }
-    copy();
-    parseLogTimes(line, entry, call);
-    if (!filter.mayCount(call.year, call.month, call.day, false)) {
-      outside += call.charge;
-      return;
-    }
-    finishCallRecord(line, entry, call);
-    scan.calls.push_back(call);
-  };
-  for (;;) {
-    reader.forWholeLines([&](const char* text, std::size_t length) {
-      handle(reinterpret_cast<const unsigned char*>(text), length, false);
-      return true;
-    });
-    if (!reader.nextPiece(line)) break;
-    handle(reinterpret_cast<const unsigned char*>(line.text), line.length, true);
-  }
-  scan.outside = outside;
+  const LogLines lines(ctx, ctx.config.softwareTable[static_cast<std::size_t>(sw)]);
+  scan.outside =
+      lines.read(reader, line, [&](const CallRecord& call) { scan.calls.push_back(call); });
   scan.readError = reader.readError();
   return scan;
 }
@@ -242,8 +363,9 @@ LogScan scanProgramLog(const Context& ctx, int sw, DosLineReader& reader, LineBu
 void applyProgramLog(Context& ctx, int sw, const LogScan& scan) {
   if (sw < 0 || sw >= kMaxPrograms) return;
   const SoftwareEntry& entry = ctx.config.softwareTable[static_cast<std::size_t>(sw)];
-  const NetNameFilter names = makeNetNameFilter(ctx, entry.keyLength);
-  for (const CallRecord& call : scan.calls) accumulateCall(ctx, sw, call, &names);
+  const DateLookup dates(ctx);
+  CallLookups lookups{dates, NameLookup(ctx, entry.keyLength)};
+  for (const CallRecord& call : scan.calls) accumulateCall(ctx, sw, call, lookups);
   detail::addTo(ctx.totals.logGrandTotal, scan.outside);
 }
 
@@ -262,6 +384,73 @@ FileRead readProgramLog(Context& ctx, int sw) {
   applyProgramLog(ctx, sw, scan);
   result.readError = scan.readError;
   return result;
+}
+
+std::unique_ptr<RandomAccessFile> openProgramLogFile(const Context& ctx, int sw) {
+  if (sw < 0 || sw >= kMaxPrograms) return nullptr;
+  const std::string& path = ctx.config.softwareTable[static_cast<std::size_t>(sw)].logPath;
+  return ctx.openLog ? ctx.openLog(path) : openRandomAccessFile(path);
+}
+
+void indexProgramLogs(Context& ctx, const std::vector<std::unique_ptr<RandomAccessFile>>& files) {
+  std::vector<IndexJob<IndexClassify>> jobs;
+  std::vector<std::size_t> programs;
+  for (std::size_t sw = 0; sw < files.size() && sw < ctx.logMemos.size(); ++sw) {
+    LogMemo& memo = ctx.logMemos[sw];
+    const RandomAccessFile* file = files[sw].get();
+    if (file == nullptr) {
+      memo = LogMemo{};
+      continue;
+    }
+    if (memo.held && memo.identity == file->identity()) continue;
+    jobs.push_back({file, IndexClassify(ctx.config.softwareTable[sw]), {}});
+    programs.push_back(sw);
+  }
+  if (jobs.empty()) return;
+  const int threads =
+      ctx.logReaders > 0 ? ctx.logReaders : std::min(usableProcessors(), kMaxLogThreads);
+  indexLogs(jobs, threads, ctx.logPieceBytes > 0 ? ctx.logPieceBytes : kLogPieceBytes);
+  for (std::size_t j = 0; j < jobs.size(); ++j) {
+    LogMemo& memo = ctx.logMemos[programs[j]];
+    memo.identity = jobs[j].file->identity();
+    memo.index = std::move(jobs[j].index);
+    // A file that may yet change within its times' granularity is read again next time.
+    memo.held = jobs[j].file->settled() && !memo.index.readError;
+  }
+}
+
+bool applyIndexedLog(Context& ctx, int sw, const RandomAccessFile& file, const LogIndex& index,
+                     const DateLookup& dates, DosLineReader& reader) {
+  if (sw < 0 || sw >= kMaxPrograms) return true;
+  const SoftwareEntry& entry = ctx.config.softwareTable[static_cast<std::size_t>(sw)];
+  const LogLines lines(ctx, entry, false);
+  CallLookups lookups{dates, NameLookup(ctx, entry.keyLength)};
+  LineBuffer line;
+  // After a read error the index holds only what came before it: the log is read the
+  // plain way, from its start, as a loading without an index would.
+  std::vector<IndexStep> steps;
+  if (index.readError) {
+    steps.push_back({true, 0, RangeSource::kToTheEnd, 0});
+  } else {
+    steps = stepsFor(index, wantedMonths(ctx, entry.timeIsEnd == 1));
+  }
+  std::int64_t outside = 0;
+  bool readError = false;
+  for (const IndexStep& step : steps) {
+    if (!step.read) {
+      outside += step.charges;
+      continue;
+    }
+    reader.restart(std::make_unique<RangeSource>(file, step.begin, step.end));
+    outside += lines.read(reader, line,
+                          [&](const CallRecord& call) { accumulateCall(ctx, sw, call, lookups); });
+    if (reader.readError()) {
+      readError = true;
+      break;
+    }
+  }
+  detail::addTo(ctx.totals.logGrandTotal, outside);
+  return !readError;
 }
 
 }  // namespace mibo

@@ -155,8 +155,9 @@ void billCallToNets(Context& ctx, const CallRecord& call, int keyLength,
       continue;
     }
     if (!matchesNet(net, name, key)) continue;
-    billCallToNet(ctx, n, call, held,
-                  [&](int p) { return dayIndexInPeriod(ctx.calendar, call.month, call.day, p, n + 1); });
+    billCallToNet(ctx, n, call, held, [&](int p) {
+      return dayIndexInPeriod(ctx.calendar, call.month, call.day, p, n + 1);
+    });
   }
 }
 

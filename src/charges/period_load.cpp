@@ -1,15 +1,11 @@
 // Loading a period: every total rebuilt from all logs and the adjustment file, in a fixed
 // order, and the accumulation of one call into the main-period totals.
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
-#include <atomic>
-#include <system_error>
-#include <thread>
 
+#include "charges/call_lookups.h"
 #include "charges/charges.h"
 #include "charges/charges_internal.h"
+#include "platform/side_by_side.h"
 
 namespace mibo {
 
@@ -17,10 +13,14 @@ using detail::addTo;
 
 namespace {
 
-// Reads the logs of all programs, several side by side where the machine has the cores:
-// logs grow long and are read again at every change of period. Only the reading runs
-// beside; the totals are added up afterwards in the programs' order, so they are those
-// of reading one log after another.
+// How many threads read logs side by side.
+int logThreads(const Context& ctx) {
+  return ctx.logReaders > 0 ? ctx.logReaders : std::min(usableProcessors(), kMaxLogThreads);
+}
+
+// Reads the logs of all programs through the line-file hook, several side by side where
+// the machine has the processors. Only the reading runs beside; the totals are added up
+// afterwards in the programs' order, so they are those of reading one log after another.
 std::vector<LogScan> scanAllLogs(const Context& ctx, int programs) {
   const auto count = static_cast<std::size_t>(programs);
   // Opened in order and here, as the file hooks of tests expect.
@@ -28,38 +28,60 @@ std::vector<LogScan> scanAllLogs(const Context& ctx, int programs) {
   for (std::size_t sw = 0; sw < count; ++sw)
     readers[sw] = openProgramLog(ctx, static_cast<int>(sw));
   std::vector<LogScan> scans(count);
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
+  runSideBySide(count, logThreads(ctx), [&](std::size_t sw, int) {
+    if (!readers[sw]) return;
     LineBuffer line;
-    for (std::size_t sw; (sw = next++) < count;) {
-      if (!readers[sw]) continue;
-      scans[sw] = scanProgramLog(ctx, static_cast<int>(sw), *readers[sw], line);
-      readers[sw].reset();
-    }
-  };
-  const int threads = ctx.logReaders > 0
-                          ? ctx.logReaders
-                          : static_cast<int>(std::min(std::thread::hardware_concurrency(), 4U));
-  const int helpers = std::min(programs, threads) - 1;
-  std::vector<std::thread> running;
-  if (helpers > 0) {
-    // Signals stay with the program's own thread.
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
-    for (int i = 0; i < helpers; ++i) {
-      try {
-        running.emplace_back(work);
-      } catch (const std::system_error&) {
-        break;  // fewer helpers, or none: this thread reads the rest
+    scans[sw] = scanProgramLog(ctx, static_cast<int>(sw), *readers[sw], line);
+    readers[sw].reset();
+  });
+  return scans;
+}
+
+// Clears what a program's log adds to, before it is read.
+void clearProgram(Totals& t, std::size_t sw) {
+  for (std::size_t p = 0; p < 2; ++p) {
+    t.softwareCharge[p][sw] = 0;
+    t.softwareSeconds[p][sw] = 0;
+  }
+}
+
+// Adds a program's log, once read, into the period totals.
+void addProgram(Totals& t, std::size_t sw) {
+  t.midnightCharge = t.midnightChargeRaw;
+  for (std::size_t p = 0; p < 2; ++p) {
+    addTo(t.periodTelCharge[p], t.softwareCharge[p][sw]);
+    addTo(t.periodSeconds[p], t.softwareSeconds[p][sw]);
+  }
+}
+
+// The logs read by position: a log unchanged since an earlier loading is not read again
+// in full, only the parts of it some period of this loading may hold. Returns the number
+// of logs a read error cut short.
+int readLogsByPosition(Context& ctx, int programs) {
+  Totals& t = ctx.totals;
+  const auto count = static_cast<std::size_t>(programs);
+  // Opened in order and here, as the file hooks of tests expect.
+  std::vector<std::unique_ptr<RandomAccessFile>> files(count);
+  for (std::size_t sw = 0; sw < count; ++sw) {
+    files[sw] = openProgramLogFile(ctx, static_cast<int>(sw));
+  }
+  for (std::size_t sw = count; sw < ctx.logMemos.size(); ++sw) ctx.logMemos[sw] = LogMemo{};
+  indexProgramLogs(ctx, files);
+  const auto reader = std::make_unique<DosLineReader>(nullptr);
+  const DateLookup dates(ctx);
+  int readErrors = 0;
+  for (std::size_t sw = 0; sw < count; ++sw) {
+    clearProgram(t, sw);
+    if (files[sw]) {
+      LogMemo& memo = ctx.logMemos[sw];
+      if (!applyIndexedLog(ctx, static_cast<int>(sw), *files[sw], memo.index, dates, *reader)) {
+        memo.held = false;
+        ++readErrors;
       }
     }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    addProgram(t, sw);
   }
-  work();
-  for (std::thread& thread : running) thread.join();
-  return scans;
+  return readErrors;
 }
 
 }  // namespace
@@ -85,20 +107,18 @@ PeriodLoad loadPeriod(Context& ctx) {
   }
 
   const int programs = std::clamp(ctx.config.softwareCount, 0, kMaxPrograms);
-  const std::vector<LogScan> scans = scanAllLogs(ctx, programs);
-  for (int sw = 0; sw < programs; ++sw) {
-    const auto si = static_cast<std::size_t>(sw);
-    for (std::size_t p = 0; p < 2; ++p) {
-      t.softwareCharge[p][si] = 0;
-      t.softwareSeconds[p][si] = 0;
+  if (ctx.openFile && !ctx.openLog) {
+    for (LogMemo& memo : ctx.logMemos) memo = LogMemo{};
+    const std::vector<LogScan> scans = scanAllLogs(ctx, programs);
+    for (int sw = 0; sw < programs; ++sw) {
+      const auto si = static_cast<std::size_t>(sw);
+      clearProgram(t, si);
+      applyProgramLog(ctx, sw, scans[si]);
+      if (scans[si].readError) ++result.logReadErrors;
+      addProgram(t, si);
     }
-    applyProgramLog(ctx, sw, scans[si]);
-    if (scans[si].readError) ++result.logReadErrors;
-    t.midnightCharge = t.midnightChargeRaw;
-    for (std::size_t p = 0; p < 2; ++p) {
-      addTo(t.periodTelCharge[p], t.softwareCharge[p][si]);
-      addTo(t.periodSeconds[p], t.softwareSeconds[p][si]);
-    }
+  } else {
+    result.logReadErrors = readLogsByPosition(ctx, programs);
   }
 
   mergeNetsWithEqualTitle(ctx);
@@ -131,6 +151,34 @@ void accumulateCall(Context& ctx, int sw, const CallRecord& call, const NetNameF
     }
   }
   billCallToNets(ctx, call, keyLength, names);
+}
+
+void accumulateCall(Context& ctx, int sw, const CallRecord& call, CallLookups& lookups) {
+  Totals& t = ctx.totals;
+  if (sw < 0 || sw >= kMaxPrograms) return;
+  const auto si = static_cast<std::size_t>(sw);
+  addTo(t.logGrandTotal, call.charge);
+  const DateFacts date = lookups.dates.facts(call.year, call.month, call.day);
+  if (date.held == 0) return;
+  NameLookup::Name name{};
+  for (int p = 0; p <= 1; ++p) {
+    if (!date.holds(p, 0)) continue;
+    const auto pi = static_cast<std::size_t>(p);
+    addTo(t.softwareCharge[pi][si], call.charge);
+    addTo(t.softwareSeconds[pi][si], call.durationSeconds);
+    if (const int d = date.day[pi][0]; d >= 0) {
+      const auto di = static_cast<std::size_t>(d);
+      addTo(t.dayCharge[di][pi], call.charge);
+      addTo(t.daySeconds[di][pi], call.durationSeconds);
+    }
+    if (p == 0) {
+      classifyCallBands(ctx, call, date.holiday);
+      name = lookups.names.look(call.destinationName);
+      lookups.names.addToNameTable(t, name, call.charge);
+    }
+  }
+  if (name.text.data() == nullptr) name = lookups.names.look(call.destinationName);
+  billCallToNets(ctx, call, date, lookups.names, name);
 }
 
 }  // namespace mibo

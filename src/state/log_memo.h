@@ -35,6 +35,6 @@ struct LogMemo {
   LogIndex index;
 };
 
-using LogMemos = std::array<LogMemo, kMaxSoftware>;
+using LogMemos = std::array<LogMemo, kMaxPrograms>;
 
 }  // namespace mibo
