@@ -61,7 +61,7 @@ struct ReuseFixture {
     config.softwareTable[1].logPath = (dir.path() / "b.log").string();
     config.softwareCount = 2;
     NetEntry tiers = net("NIFTY", "NIFTY", 10);
-    tiers.ruleKind = 2;
+    tiers.ruleKind = RuleKind::MinuteTiers;
     tiers.ruleCount = 3;
     tiers.rules[1] = rule(10, 1, 0, 60);
     tiers.rules[2] = rule(5, 1, 60, 32767);
