@@ -126,13 +126,6 @@ void DosConsole::release() {
   for (const std::string& message : waiting) emit(message);
 }
 
-std::vector<std::string> DosConsole::takeHeld() {
-  held_ = false;
-  std::vector<std::string> waiting;
-  waiting.swap(pending_);
-  return waiting;
-}
-
 void DosConsole::emit(std::string_view sjisText) {
   if (out_ == nullptr) return;
   const std::string text = toUserCodeset(safeBytes(sjisText), codeset_);

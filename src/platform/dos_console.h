@@ -31,9 +31,6 @@ class DosConsole {
   // While held, messages wait; releasing writes them out in order.
   void hold();
   void release();
-  // Ends holding and hands the held messages over instead of writing them (the programs
-  // that print a document on standard output keep it free of them).
-  std::vector<std::string> takeHeld();
   bool held() const { return held_; }
   // Everything ever written, as Shift-JIS, for tests.
   const std::string& transcript() const { return transcript_; }
