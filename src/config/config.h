@@ -50,6 +50,7 @@ enum class PassedOver {
   SecondStart,    // a "#START" inside a block
   ExtraNet,       // a net block beyond the ten the table holds
   UnclosedBlock,  // the file ends inside a block, which still counts
+  NotAKeyLine,    // a main configuration line that is no key, program or comment
 };
 struct PassedLine {
   PassedOver why = PassedOver::UnknownKey;

@@ -21,6 +21,15 @@ inline std::size_t textEnd(const LineBuffer& line) {
   return end;
 }
 
+// True for a line of blanks and tabs only.
+inline bool blankText(const LineBuffer& line) {
+  const std::size_t end = textEnd(line);
+  for (std::size_t i = 0; i < end; ++i) {
+    if (line.text[i] != ' ' && line.text[i] != '\t') return false;
+  }
+  return true;
+}
+
 // True when the line buffer begins with the given key, letter case included.
 inline bool beginsWith(const LineBuffer& line, const char* key) {
   std::size_t i = 0;
@@ -37,9 +46,11 @@ struct NumberedReader {
   ReadNotes* notes = nullptr;
   int lineNumber = 0;
   bool lineStart = true;
+  bool startsLine = true;  // the piece handed over last begins its line
 
   bool next(LineBuffer& line) {
     if (!reader.next(line)) return false;
+    startsLine = lineStart;
     if (lineStart) ++lineNumber;
     // A piece without its line feed is continued by the next one.
     lineStart = line.length > 0 && line.text[line.length - 1] == '\n';

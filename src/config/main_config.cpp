@@ -10,6 +10,7 @@ namespace mibo {
 
 namespace {
 using config_detail::beginsWith;
+using config_detail::blankText;
 using config_detail::low16;
 using config_detail::NumberedReader;
 using config_detail::textEnd;
@@ -256,8 +257,15 @@ FileRead readMainConfig(Context& ctx, ReadNotes* notes) {
       case '@':
         readProgramLine(ctx, reader);
         break;
+      case ';':
+        break;  // a comment
       default:
-        break;  // comments and everything else
+        // Ignored as well; but a line of text where a key or a value was meant is worth
+        // a note (a blank line, or the rest of a long line, is not).
+        if (reader.startsLine && !blankText(ctx.line)) {
+          reader.passOver(PassedOver::NotAKeyLine, ctx.line);
+        }
+        break;
     }
   }
   read.readError = file->readError();

@@ -11,6 +11,7 @@ namespace mibo {
 
 namespace {
 using config_detail::beginsWith;
+using config_detail::blankText;
 using config_detail::low16;
 using config_detail::NumberedReader;
 using config_detail::textEnd;
@@ -184,15 +185,6 @@ BlockLine readBlockLine(Context& ctx, Block& block) {
   return BlockLine::NoKey;
 }
 
-// True for a line that holds only blanks and tabs.
-bool blankLine(const LineBuffer& line) {
-  const std::size_t end = textEnd(line);
-  for (std::size_t i = 0; i < end; ++i) {
-    if (line.text[i] != ' ' && line.text[i] != '\t') return false;
-  }
-  return true;
-}
-
 // True for a line outside a block that would be a key inside one.
 bool looksLikeBlockKey(const LineBuffer& line) {
   for (const char* key : {"TITLE", "FEE", "BASEFEE", "CHANGESEC", "C_DAY", "FIX", "GRAPHMAX",
@@ -208,7 +200,7 @@ void noteBlockLine(NumberedReader& reader, BlockLine result, const LineBuffer& l
     case BlockLine::NoKey:
       if (beginsWith(line, "#START")) {
         reader.passOver(PassedOver::SecondStart, line);
-      } else if (!blankLine(line)) {
+      } else if (!blankText(line)) {
         reader.passOver(PassedOver::UnknownKey, line);
       }
       break;

@@ -188,6 +188,9 @@ std::string passedLineText(const PassedLine& note) {
       return at + "the net " + text + " is one more than the 10 the table holds: ignored";
     case PassedOver::UnclosedBlock:
       return at + "the net " + text + " has no #END: the file ends inside its block (it counts)";
+    case PassedOver::NotAKeyLine:
+      return at + text +
+             " is no key (#), program (@) or comment (;), nor the value of a key: ignored";
   }
   return at + text;
 }
@@ -399,7 +402,9 @@ void checkProgram(Findings& out, Context& ctx, int sw, CheckReport& status) {
     if (call.month == 13) ++unknownMonth;
   }
   if (reader->readError()) {
-    out.fail(5, "log unreadable: a read error after line " + std::to_string(numbers.number));
+    out.fail(5, numbers.number == 0
+                    ? std::string("log unreadable: a read error before its first line")
+                    : "log unreadable: a read error after line " + std::to_string(numbers.number));
     status.status = kCheckFailed;
   }
   out.say(5, std::to_string(pieces) + " lines read: " + std::to_string(taken) +

@@ -152,11 +152,15 @@ TEST(Check, BrokenSetupsAreNamed) {
          "@TERM(1,10,19,28,35,0,0,20,/-)\nlogs/term.log\n#TELBASE\n"}},
        false,
        {"  warning: line 1: \"#C-DAY\" matches no key: ignored\n",
+        "  warning: line 2: \"20\" is no key (#), program (@) or comment (;), nor the value of a "
+        "key: ignored\n",
         "  warning: line 3: \"#GRAPHCOLOR3\" names a number the key has no place for: ignored\n",
+        "  warning: line 4: \"1,2,3\" is no key (#), program (@) or comment (;), nor the value "
+        "of a key: ignored\n",
         "  warning: line 10: \"#TELBASE\" is the last line: its value line is missing, so it is "
         "ignored\n",
         "  closing day 15: periods run from day 16 to day 15 of the next month\n",
-        "Result: 0 errors, 3 warnings.\n"}},
+        "Result: 0 errors, 5 warnings.\n"}},
       {"a program line without its layout",
        {{"mibo.cfg", "#C_DAY\n20\n@TERM\nlogs/term.log\n@WTERM(1,10,19)\nlogs/term.log\n"}},
        false,
