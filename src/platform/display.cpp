@@ -93,7 +93,7 @@ DisplayRow displayRow(const TextPlane& plane, int row) {
     // A half whose partner was overwritten, or that was cut at column 80, is no
     // character, whatever byte it holds.
     out = cell.half == CellHalf::Single ? singleCell(cell.byte, cell.colour)
-                                      : DisplayCell{CellKind::Blank, U' ', cell.colour};
+                                        : DisplayCell{CellKind::Blank, U' ', cell.colour};
     ++column;
   }
   return result;
