@@ -2,9 +2,6 @@
 // either case, the value glued to the letter) and the two-dash options of this platform.
 #include "app/options.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "present/font.h"
 
 namespace mibo {
@@ -29,31 +26,6 @@ std::string whyNoOption(const std::string& arg) {
   }
   if (arg.size() < 2) return "not an option (no letter follows)";
   return "not an option (a '/' later in it makes it a path)";
-}
-
-// The script of --keys, or of the file after '@'; false with a message.
-bool loadKeyScript(const std::string& value, std::vector<KeyCode>& keys, std::string& error) {
-  std::string script = value;
-  if (!value.empty() && value[0] == '@') {
-    std::ifstream in(value.substr(1), std::ios::binary);
-    if (!in) {
-      error = "--keys: cannot read " + value.substr(1);
-      return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    script = text.str();
-    // Line ends and tabs in a script file separate tokens like blanks.
-    for (char& c : script) {
-      if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-    }
-  }
-  std::string message;
-  if (!parseKeyScript(script, keys, message)) {
-    error = "--keys: " + message;
-    return false;
-  }
-  return true;
 }
 
 // The format named by --report's value; false with a message.
@@ -162,7 +134,11 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& run, std:
       run.window = true;
     } else if (name == "--keys") {
       std::vector<KeyCode> keys;
-      if (!loadKeyScript(value, keys, error)) return false;
+      std::string message;
+      if (!loadKeysOption(value, keys, message)) {
+        error = "--keys: " + message;
+        return false;
+      }
       run.keys = std::move(keys);
     } else if (name == "--screen") {
       run.screenFile = value;

@@ -1,4 +1,6 @@
 // Key presses from a script, so the program runs without a keyboard (tests, batch use).
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string_view>
 
@@ -76,14 +78,17 @@ bool parseKeyScript(const std::string& script, std::vector<KeyCode>& keys, std::
 bool loadKeysOption(const std::string& value, std::vector<KeyCode>& keys, std::string& error) {
   if (value.empty() || value[0] != '@') return parseKeyScript(value, keys, error);
   const std::string path = value.substr(1);
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  // Only a regular file: a device such as /dev/zero would be read for ever, and opening
+  // a FIFO would wait for a writer.
+  struct stat info {};
+  bool ok = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
   std::string text;
-  bool ok = file != nullptr;
+  std::FILE* file = ok ? std::fopen(path.c_str(), "rb") : nullptr;
+  ok = file != nullptr;
   if (ok) {
     char chunk[4096];
     std::size_t n = 0;
     while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
-    // A directory opens but cannot be read.
     ok = std::ferror(file) == 0;
     std::fclose(file);
   }

@@ -2,6 +2,7 @@
 #include "platform/keys.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -164,6 +165,13 @@ TEST(LoadKeysOption, InlineOrFromAFile) {
 
   dir.write("bad.txt", "a . b");
   EXPECT_FALSE(loadKeysOption("@" + (dir.path() / "bad.txt").string(), keys, error));
+
+  // A device would be read for ever and a FIFO would wait for a writer.
+  EXPECT_FALSE(loadKeysOption("@/dev/zero", keys, error));
+  EXPECT_NE(error.find("/dev/zero"), std::string::npos) << error;
+  const std::string fifo = (dir.path() / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(loadKeysOption("@" + fifo, keys, error));
 }
 
 TEST(ScriptKeySource, PlaysItsKeysThenEndsInput) {
