@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/hostile_support.h"
 #include "platform/dos_append.h"
+#include "support/child_runs.h"
 #include "support/lock_holder.h"
 #include "support/test_support.h"
 

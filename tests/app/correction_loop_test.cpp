@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "app/app.h"
-#include "correct/correct_keys.h"
 #include "platform/sjis.h"
+#include "support/watching_keys.h"
 
 namespace mibo {
 namespace {

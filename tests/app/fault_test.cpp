@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/hostile_support.h"
+#include "support/child_runs.h"
 #include "support/test_support.h"
 
 namespace mibo {

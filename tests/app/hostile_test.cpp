@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "app/app.h"
-#include "app/hostile_support.h"
 #include "platform/keys.h"
+#include "support/child_runs.h"
 #include "support/test_support.h"
 
 namespace mibo {

@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "app/app.h"
-#include "config/config_fixture.h"
 #include "platform/sjis.h"
+#include "support/memory_files.h"
 #include "support/test_support.h"
 
 namespace mibo {

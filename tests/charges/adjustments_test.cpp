@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "charges_test_support.h"
+#include "support/charges_fixture.h"
 
 namespace mibo::test {
 namespace {

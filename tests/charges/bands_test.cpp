@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "charges_test_support.h"
+#include "support/charges_fixture.h"
 
 namespace mibo::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <random>
 
-#include "charges_test_support.h"
+#include "support/charges_fixture.h"
 
 namespace mibo::test {
 namespace {

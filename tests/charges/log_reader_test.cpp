@@ -6,8 +6,8 @@
 #include <random>
 
 #include "charges/charges_internal.h"
-#include "charges_test_support.h"
 #include "config/config.h"
+#include "support/charges_fixture.h"
 
 namespace mibo::test {
 namespace {

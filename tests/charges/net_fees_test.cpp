@@ -2,7 +2,7 @@
 // windows, minute tiers, the net's own periods, merging equal titles, base fee and cap.
 #include <gtest/gtest.h>
 
-#include "charges_test_support.h"
+#include "support/charges_fixture.h"
 
 namespace mibo::test {
 namespace {

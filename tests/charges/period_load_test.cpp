@@ -24,8 +24,8 @@
 // 2 "PC-NET" (PCVAN, 8 yen a minute, base fee 100), merged into net 0.
 #include <gtest/gtest.h>
 
-#include "charges_test_support.h"
 #include "platform/sjis.h"
+#include "support/charges_fixture.h"
 
 namespace mibo::test {
 namespace {

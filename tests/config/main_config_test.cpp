@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "config/config.h"
-#include "config_fixture.h"
 #include "platform/sjis.h"
+#include "support/memory_files.h"
 
 namespace mibo {
 namespace {

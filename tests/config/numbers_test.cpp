@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "config/config.h"
-#include "config_fixture.h"
+#include "support/memory_files.h"
 
 namespace mibo {
 namespace {

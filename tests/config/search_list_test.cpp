@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "config/config.h"
-#include "config_fixture.h"
+#include "support/memory_files.h"
 #include "support/test_support.h"
 
 namespace mibo {

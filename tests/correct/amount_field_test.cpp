@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "correct/correct.h"
-#include "correct_keys.h"
 #include "platform/sjis.h"
+#include "support/watching_keys.h"
 
 namespace mibo {
 namespace {

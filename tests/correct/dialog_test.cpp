@@ -7,9 +7,10 @@
 
 #include "charges/charges.h"
 #include "correct/correct.h"
-#include "correct_keys.h"
 #include "platform/sjis.h"
 #include "screen/screen.h"
+#include "support/screen_colours.h"
+#include "support/watching_keys.h"
 
 namespace mibo {
 namespace {
@@ -17,10 +18,6 @@ namespace {
 using test::blanks;
 using test::shows;
 using test::WatchingKeys;
-
-constexpr int kWord = 7;
-constexpr int kSpecial = 6;
-constexpr int kWindowTitle = 5;
 
 // Sets an aggregation period from two-digit dates.
 void setPeriod(AggregationPeriod& p, int y1, int m1, int d1, int y2, int m2, int d2) {
@@ -38,9 +35,9 @@ class Dialog : public ::testing::Test {
  protected:
   Dialog() : cwd_(dir.path()) {
     auto& s = ctx.config.settings;
-    s.wordColor = kWord;
-    s.totalColor = kSpecial;
-    s.windowTitleColor = kWindowTitle;
+    s.wordColor = test::kWordColour;
+    s.totalColor = test::kTotalColour;
+    s.windowTitleColor = test::kWindowTitleColour;
     ctx.config.netCount = 2;
     ctx.config.netTable[0].title = "NIFTY-Serve";
     ctx.config.netTable[1].title = sjis("アスキーネット");
@@ -84,13 +81,13 @@ TEST_F(Dialog, MenuTextsAndPositions) {
   run("ESC");
   const TextPlane& menu = keys->seen[0];
   EXPECT_TRUE(shows(menu, 12, 12, "各種データ修正"));
-  EXPECT_EQ(menu.at(12, 12).colour, kWindowTitle);
+  EXPECT_EQ(menu.at(12, 12).colour, test::kWindowTitleColour);
   EXPECT_TRUE(shows(menu, 10, 14, "何を修正しますか？"));
   EXPECT_TRUE(shows(menu, 7, 15, "1: 電話料金"));
   EXPECT_TRUE(shows(menu, 7, 16, "2: 課金"));
   EXPECT_TRUE(shows(menu, 7, 17, "3: 追加情報料"));
   EXPECT_TRUE(shows(menu, 7, 18, "4: 各種特別割引"));
-  EXPECT_EQ(menu.at(7, 15).colour, kWord);
+  EXPECT_EQ(menu.at(7, 15).colour, test::kWordColour);
   EXPECT_TRUE(shows(ctx.screen.text, 10, 20, "中止しました"));
   EXPECT_FALSE(fileExists());
 }
@@ -111,7 +108,7 @@ TEST_F(Dialog, TelephoneChargeScreens) {
   EXPECT_TRUE(shows(prompt, 3, 14, "時間帯：夜間割引（テレジョーズ対象外）"));
   EXPECT_TRUE(shows(prompt, 1, 15, blanks(40)));
   EXPECT_TRUE(shows(prompt, 3, 16, "該当時間帯合計    500 円"));
-  EXPECT_EQ(prompt.at(3, 16).colour, kSpecial);
+  EXPECT_EQ(prompt.at(3, 16).colour, test::kTotalColour);
   EXPECT_TRUE(shows(prompt, 3, 17, "いくらプラス（マイナス）しますか？"));
   EXPECT_TRUE(shows(prompt, 21, 18, "      0 円"));
   EXPECT_TRUE(shows(prompt, 6, 20, "[RET]  ：確定"));
@@ -200,7 +197,7 @@ TEST_F(Dialog, NightJawsCorrectionRedrawsTheBasicData) {
   EXPECT_EQ(ctx.totals.teleJawsCharge, 900);
   // Total, shares 1100 / 3300 and 300 / 3300, and the forecast 3300 x 31 / 16.
   EXPECT_TRUE(shows(ctx.screen.text, 30, 4, "  3300 円"));
-  EXPECT_EQ(ctx.screen.text.at(30, 4).colour, kSpecial);
+  EXPECT_EQ(ctx.screen.text.at(30, 4).colour, test::kTotalColour);
   EXPECT_TRUE(shows(ctx.screen.text, 31, 9, " 33.3 ％"));
   EXPECT_TRUE(shows(ctx.screen.text, 31, 10, "  9.0 ％"));
   EXPECT_TRUE(shows(ctx.screen.text, 3, 5, "今月分予想                   6393 円"));
@@ -222,7 +219,7 @@ TEST_F(Dialog, NetFeeScreensAndRange) {
   EXPECT_TRUE(shows(prompt, 3, 13, "修正データ：課金"));
   EXPECT_TRUE(shows(prompt, 3, 14, "対象ネット：アスキーネット"));
   EXPECT_TRUE(shows(prompt, 3, 16, "合計            400 円"));
-  EXPECT_EQ(prompt.at(3, 16).colour, kSpecial);
+  EXPECT_EQ(prompt.at(3, 16).colour, test::kTotalColour);
   EXPECT_TRUE(shows(prompt, 3, 17, "いくらプラス（マイナス）しますか？"));
   EXPECT_TRUE(shows(prompt, 1, 15, blanks(40)));
   EXPECT_TRUE(shows(keys->seen[7], 6, 19, "指定できる範囲を超えています"));
@@ -320,7 +317,8 @@ TEST_F(Dialog, PastPeriodCorrectionKeyedToThatPeriod) {
   setPeriod(ctx.calendar.periodTable[0][0], 95, 2, 21, 95, 3, 20);
   setPeriod(ctx.calendar.periodTable[0][1], 95, 3, 1, 95, 3, 31);
   ctx.totals.periodTelCharge = {3000, 2000};
-  PrintFormatted(ctx, 3, 5, kWord, "%s", sjis("今月分予想                   5812 円").c_str());
+  PrintFormatted(ctx, 3, 5, test::kWordColour, "%s",
+                 sjis("今月分予想                   5812 円").c_str());
   run("1 1 100 RET y", -1);
   EXPECT_EQ(file(), "95/02    TM     100 NOON\r\n");
   // The forecast row is blank for a past period; the ratio compares 3100 with 2000.
@@ -373,7 +371,7 @@ TEST_F(Dialog, UnwritablePlaceSaysNotSavedAndKeepsTheChangeInMemory) {
     fee += 25;
     EXPECT_EQ(ctx.totals.netFee[0][0], fee) << c.index;
     EXPECT_TRUE(shows(ctx.screen.text, 10, 20, "保存できませんでした  ")) << c.index;
-    EXPECT_EQ(ctx.screen.text.at(10, 20).colour, kWord);
+    EXPECT_EQ(ctx.screen.text.at(10, 20).colour, test::kWordColour);
     for (int row = 11; row <= 24; ++row) {
       EXPECT_EQ(test::rowText(ctx.screen, row).find("データを書き込みました"), std::string::npos);
     }

@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "config/config.h"
-#include "config/config_fixture.h"
 #include "platform/sjis.h"
+#include "support/memory_files.h"
 #include "support/test_support.h"
 
 namespace mibo {

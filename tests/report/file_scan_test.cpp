@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "config/config_fixture.h"
 #include "platform/sjis.h"
 #include "platform/text_file.h"
+#include "support/memory_files.h"
 
 namespace mibo {
 namespace {

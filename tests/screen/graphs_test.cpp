@@ -8,6 +8,7 @@
 
 #include "platform/sjis.h"
 #include "screen/screen.h"
+#include "support/screen_colours.h"
 #include "support/test_support.h"
 
 namespace mibo {
@@ -15,16 +16,14 @@ namespace {
 
 using test::textAt;
 
-constexpr int kWord = 7;
-constexpr int kTitle = 5;
 constexpr std::uint8_t kShown = 9;
 constexpr std::uint8_t kBefore = 10;
 
 class Graphs : public ::testing::Test {
  protected:
   Graphs() {
-    ctx.config.settings.wordColor = kWord;
-    ctx.config.settings.windowTitleColor = kTitle;
+    ctx.config.settings.wordColor = test::kWordColour;
+    ctx.config.settings.windowTitleColor = test::kWindowTitleColour;
     ctx.config.settings.graphType = 1;
     ctx.config.settings.graphMax = {1000, 120};
     mainPeriods({94, 1, 21, 94, 2, 20}, {93, 12, 21, 94, 1, 20});
@@ -112,12 +111,12 @@ TEST_F(Graphs, ThirtyOneDayPastPeriodRunsToTheEnd) {
   EXPECT_EQ(before.minY, 383);
 
   EXPECT_EQ(at(56, 2, 8), "通話料金");
-  EXPECT_EQ(ctx.screen.text.at(56, 2).colour, kTitle);
+  EXPECT_EQ(ctx.screen.text.at(56, 2).colour, test::kWindowTitleColour);
   EXPECT_EQ(at(42, 3, 10), "単位（円）");
   EXPECT_EQ(at(42, 24, 2), "0 ");
   EXPECT_EQ(at(42, 15, 4), "500 ");
   EXPECT_EQ(at(42, 6, 5), "1000 ");
-  EXPECT_EQ(ctx.screen.text.at(42, 6).colour, kWord);
+  EXPECT_EQ(ctx.screen.text.at(42, 6).colour, test::kWordColour);
 }
 
 TEST_F(Graphs, FebruaryPeriodsSpreadOverTheSameWidth) {
@@ -296,7 +295,7 @@ TEST_F(Graphs, NetGraphKindsCaptionsAndValues) {
     DrawNetGraph(ctx, 1, -1);
     const std::string caption = c.caption;
     EXPECT_EQ(at(c.column, 2, test::columnsOf(caption)), caption) << c.caption;
-    EXPECT_EQ(ctx.screen.text.at(c.column, 2).colour, kTitle) << c.caption;
+    EXPECT_EQ(ctx.screen.text.at(c.column, 2).colour, test::kWindowTitleColour) << c.caption;
     EXPECT_EQ(at(c.column - 1, 2, 1), " ") << c.caption;
     EXPECT_EQ(at(42, 3, 10), c.unit) << c.caption;
     EXPECT_EQ(pixel(330, c.y), kShown) << c.caption;

@@ -7,41 +7,22 @@
 
 #include "platform/sjis.h"
 #include "screen/screen.h"
+#include "support/screen_colours.h"
+#include "support/snapshot_keys.h"
 #include "support/test_support.h"
 
 namespace mibo {
 namespace {
 
+using test::SnapshotKeys;
 using test::textAt;
-
-constexpr int kWord = 7;
-constexpr int kSpecial = 3;
-constexpr int kTitle = 5;
-
-// Plays keys and keeps a copy of the screen as it stood when each key was read.
-class SnapshotKeys : public KeySource {
- public:
-  SnapshotKeys(const Screen& screen, std::vector<KeyCode> keys)
-      : screen_(screen), keys_(std::move(keys)) {}
-  KeyCode readKey() override {
-    if (next_ >= keys_.size()) throw InputEnded{};
-    seen.push_back(screen_);
-    return keys_[next_++];
-  }
-  std::vector<Screen> seen;
-
- private:
-  const Screen& screen_;
-  std::vector<KeyCode> keys_;
-  std::size_t next_ = 0;
-};
 
 class ListReports : public ::testing::Test {
  protected:
   ListReports() {
-    ctx.config.settings.wordColor = kWord;
-    ctx.config.settings.totalColor = kSpecial;
-    ctx.config.settings.windowTitleColor = kTitle;
+    ctx.config.settings.wordColor = test::kWordColour;
+    ctx.config.settings.totalColor = test::kTotalColour;
+    ctx.config.settings.windowTitleColor = test::kWindowTitleColour;
     ctx.keys = &noKeys;
   }
   // Net n with a title, a fee and the period 94/1/21 - 94/2/20.
@@ -67,7 +48,7 @@ TEST_F(ListReports, SevenNetsTurnToASecondPageAfterOneKey) {
   ASSERT_EQ(keys.seen.size(), 1u);
   const Screen& first = keys.seen[0];
   EXPECT_EQ(textAt(first, 12, 12, 16), "ネット別課金一覧");
-  EXPECT_EQ(first.text.at(12, 12).colour, kTitle);
+  EXPECT_EQ(first.text.at(12, 12).colour, test::kWindowTitleColour);
   for (int i = 0; i < 5; ++i) {
     const std::string name = "NET" + std::to_string(i + 1);
     EXPECT_EQ(textAt(first, 2, 13 + 2 * i, 28),
@@ -76,7 +57,7 @@ TEST_F(ListReports, SevenNetsTurnToASecondPageAfterOneKey) {
   }
   EXPECT_EQ(textAt(first, 10, 23, 19), "Hit Any Key to Next");
   EXPECT_EQ(textAt(first, 2, 24, 28), "課金総合計            2800円");
-  EXPECT_EQ(first.text.at(2, 24).colour, kSpecial);
+  EXPECT_EQ(first.text.at(2, 24).colour, test::kTotalColour);
 
   // Second page: the two remaining nets from row 13, the total again, the rest blank.
   EXPECT_EQ(at(2, 13, 28), "NET6" + std::string(16, ' ') + "   600円");
@@ -161,7 +142,7 @@ TEST_F(ListReports, ProgramListUnderItsHeading) {
   ctx.totals.softwareSeconds[0][1] = 59;
   DrawProgramChargeList(ctx);
   EXPECT_EQ(at(10, 12, 16), "通信ソフト別料金");
-  EXPECT_EQ(ctx.screen.text.at(10, 12).colour, kTitle);
+  EXPECT_EQ(ctx.screen.text.at(10, 12).colour, test::kWindowTitleColour);
   EXPECT_EQ(at(3, 14, 31), "ソフト名  ：電話料金： 通信時間");
   EXPECT_EQ(at(2, 15, 38), std::string(38, '-'));
   EXPECT_EQ(at(3, 16, 36), "WTERM     ：  1234円： 1時間 2分 5秒");

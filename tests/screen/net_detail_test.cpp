@@ -8,43 +8,15 @@
 
 #include "platform/sjis.h"
 #include "screen/screen.h"
+#include "support/screen_colours.h"
+#include "support/snapshot_keys.h"
 #include "support/test_support.h"
 
 namespace mibo {
 namespace {
 
+using test::SnapshotKeys;
 using test::textAt;
-
-constexpr int kWord = 7;
-constexpr int kSpecial = 3;
-constexpr int kTitle = 5;
-
-// Plays keys and keeps a copy of the screen as it stood when each key was read.
-class SnapshotKeys : public KeySource {
- public:
-  SnapshotKeys(const Screen& screen, std::vector<KeyCode> keys)
-      : screen_(screen), keys_(std::move(keys)) {}
-  KeyCode readKey() override {
-    if (next_ >= keys_.size()) throw InputEnded{};
-    seen.push_back(screen_);
-    return keys_[next_++];
-  }
-  std::size_t consumed() const { return next_; }
-  std::vector<Screen> seen;
-
- private:
-  const Screen& screen_;
-  std::vector<KeyCode> keys_;
-  std::size_t next_ = 0;
-};
-
-// Keys for typed characters, as the script parser gives them.
-std::vector<KeyCode> typed(const std::string& script) {
-  std::vector<KeyCode> keys;
-  std::string error;
-  EXPECT_TRUE(parseKeyScript(script, keys, error)) << error;
-  return keys;
-}
 
 TEST(Ratio, ShownWithOneSignAndAWideningField) {
   struct Case {
@@ -65,9 +37,9 @@ TEST(Ratio, ShownWithOneSignAndAWideningField) {
 class NetDetail : public ::testing::Test {
  protected:
   NetDetail() {
-    ctx.config.settings.wordColor = kWord;
-    ctx.config.settings.totalColor = kSpecial;
-    ctx.config.settings.windowTitleColor = kTitle;
+    ctx.config.settings.wordColor = test::kWordColour;
+    ctx.config.settings.totalColor = test::kTotalColour;
+    ctx.config.settings.windowTitleColor = test::kWindowTitleColour;
     ctx.keys = &noKeys;
     // Today 94/2/5 in the net's period 94/1/21 - 94/2/20: 16 of 31 days.
     ctx.calendar.todayYear = 94;
@@ -101,15 +73,15 @@ TEST_F(NetDetail, FeeVariantOfTheCurrentPeriod) {
   ctx.totals.netExtraInfoFee[0] = 500;
   ctx.totals.netSpecialDiscount[0] = 200;
   ctx.totals.netDayMinutes[0][0][0] = 50;
-  PrintFormatted(ctx, 42, 2, kWord, "STALE CAPTION");
+  PrintFormatted(ctx, 42, 2, test::kWordColour, "STALE CAPTION");
   DrawNetDetail(ctx, 0, 0);
 
   // "PC-VAN 課金データ" is 17 bytes: column 19 - 8.
   EXPECT_EQ(at(11, 12, 17), "PC-VAN 課金データ");
-  EXPECT_EQ(ctx.screen.text.at(11, 12).colour, kTitle);
+  EXPECT_EQ(ctx.screen.text.at(11, 12).colour, test::kWindowTitleColour);
   EXPECT_EQ(at(3, 13, 36), "集計期間  :   '94/ 1/21 ～ '94/ 2/20");
   EXPECT_EQ(at(3, 14, 36), "課金合計                     4000 円");
-  EXPECT_EQ(ctx.screen.text.at(3, 14).colour, kSpecial);
+  EXPECT_EQ(ctx.screen.text.at(3, 14).colour, test::kTotalColour);
   // Forecast 4000 x 31 / 16 = 7750; 7750 of 6000 is 129.1 %, of 5000 155.0 %.
   EXPECT_EQ(at(3, 15, 36), "今月分予想                   7750 円");
   EXPECT_EQ(at(3, 16, 36), "前月比                      129.1 ％");
@@ -122,8 +94,8 @@ TEST_F(NetDetail, FeeVariantOfTheCurrentPeriod) {
   // Taxable 4000 + 500 - 200 = 4300: tax 129, total 4429.
   EXPECT_EQ(at(3, 23, 36), "消費税                        129 円");
   EXPECT_EQ(at(3, 24, 36), "合計                         4429 円");
-  EXPECT_EQ(ctx.screen.text.at(3, 24).colour, kSpecial);
-  EXPECT_EQ(ctx.screen.text.at(3, 23).colour, kWord);
+  EXPECT_EQ(ctx.screen.text.at(3, 24).colour, test::kTotalColour);
+  EXPECT_EQ(ctx.screen.text.at(3, 23).colour, test::kWordColour);
 
   // The net's graph replaces whatever the graph window held.
   EXPECT_EQ(at(42, 2, 11), blank(11));
@@ -162,7 +134,7 @@ TEST_F(NetDetail, MinimumMarkTaxAndTotal) {
   ctx.config.netTable[0].feeMin = 500;
   ctx.totals.netFee[0][0] = 320;
   DrawNetDetail(ctx, 0, -1);
-  EXPECT_EQ(ctx.screen.text.at(12, 14).colour, kSpecial);
+  EXPECT_EQ(ctx.screen.text.at(12, 14).colour, test::kTotalColour);
   EXPECT_EQ(ctx.screen.text.at(17, 14).byte, 0x5C);
 }
 
@@ -278,14 +250,14 @@ TEST_F(NetDetail, ChooserSkipsAFoldedNet) {
   addNet("NET-C");
   ctx.totals.netMerged[1] = 1;
   ctx.totals.netFee[0][2] = 777;
-  SnapshotKeys keys(ctx.screen, typed("2 x 4 3"));
+  SnapshotKeys keys(ctx.screen, test::scriptKeys("2 x 4 3"));
   ctx.keys = &keys;
   EXPECT_EQ(ChooseDetailNet(ctx, -1), 3);
   EXPECT_EQ(keys.consumed(), 4u);
 
   const Screen& chooser = keys.seen[0];
   EXPECT_EQ(textAt(chooser, 10, 12, 18), "ネット別課金データ");
-  EXPECT_EQ(chooser.text.at(10, 12).colour, kTitle);
+  EXPECT_EQ(chooser.text.at(10, 12).colour, test::kWindowTitleColour);
   EXPECT_EQ(textAt(chooser, 3, 13, 34), "データを見たいネットを選んで下さい");
   EXPECT_EQ(textAt(chooser, 25, 14, 5), "(1-3)");
   EXPECT_EQ(textAt(chooser, 3, 15, 22), "1:NET-A" + blank(15));
@@ -301,7 +273,7 @@ TEST_F(NetDetail, ChooserWithTenNetsTakesZeroForTheTenth) {
   for (int i = 1; i <= 10; ++i) addNet("NET" + std::to_string(i));
   // The longest title is cut so that "10:" and the title end by column 40.
   ctx.config.netTable[9].title = std::string(39, 'Z');
-  SnapshotKeys keys(ctx.screen, typed("0"));
+  SnapshotKeys keys(ctx.screen, test::scriptKeys("0"));
   ctx.keys = &keys;
   EXPECT_EQ(ChooseDetailNet(ctx, -1), 10);
   const Screen& chooser = keys.seen[0];
@@ -315,7 +287,7 @@ TEST_F(NetDetail, ChooserWithTenNetsTakesZeroForTheTenth) {
 
 TEST_F(NetDetail, ChooserWithNineNetsIgnoresZero) {
   for (int i = 1; i <= 9; ++i) addNet("NET" + std::to_string(i));
-  SnapshotKeys keys(ctx.screen, typed("0 9"));
+  SnapshotKeys keys(ctx.screen, test::scriptKeys("0 9"));
   ctx.keys = &keys;
   EXPECT_EQ(ChooseDetailNet(ctx, -1), 9);
   EXPECT_EQ(keys.consumed(), 2u);

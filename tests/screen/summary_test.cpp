@@ -7,15 +7,13 @@
 
 #include "platform/display.h"
 #include "screen/screen.h"
+#include "support/screen_colours.h"
 #include "support/test_support.h"
 
 namespace mibo {
 namespace {
 
 using test::textAt;
-
-constexpr int kWord = 7;
-constexpr int kSpecial = 6;
 
 AggregationPeriod period(int sy, int sm, int sd, int ey, int em, int ed) {
   AggregationPeriod p;
@@ -31,8 +29,8 @@ AggregationPeriod period(int sy, int sm, int sd, int ey, int em, int ed) {
 class SummaryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ctx.config.settings.wordColor = kWord;
-    ctx.config.settings.totalColor = kSpecial;
+    ctx.config.settings.wordColor = test::kWordColour;
+    ctx.config.settings.totalColor = test::kTotalColour;
   }
   void today(int year, int month, int day) {
     ctx.calendar.todayYear = static_cast<std::int16_t>(year);
@@ -55,7 +53,7 @@ TEST_F(SummaryTest, PeriodLineShowsTheShownPeriodsDates) {
   DrawPeriodLine(ctx);
   const std::string line = "集計期間  :   '94/ 2/21 ～ '94/ 3/20";
   EXPECT_EQ(textAt(ctx.screen, 3, 3, test::columnsOf(line)), line);
-  EXPECT_EQ(ctx.screen.text.at(3, 3).colour, kWord);
+  EXPECT_EQ(ctx.screen.text.at(3, 3).colour, test::kWordColour);
 }
 
 TEST_F(SummaryTest, PeriodValuesFillTheLabelsBlanks) {
@@ -65,13 +63,13 @@ TEST_F(SummaryTest, PeriodValuesFillTheLabelsBlanks) {
   ctx.totals.midnightCharge = 333;  // 83.25 -> 83 tenths
   DrawPeriodValues(ctx);
   EXPECT_EQ(textAt(ctx.screen, 30, 4, 9), "  4000 円");
-  EXPECT_EQ(ctx.screen.text.at(30, 4).colour, kSpecial);
-  EXPECT_EQ(ctx.screen.text.at(38, 4).colour, kSpecial);
+  EXPECT_EQ(ctx.screen.text.at(30, 4).colour, test::kTotalColour);
+  EXPECT_EQ(ctx.screen.text.at(38, 4).colour, test::kTotalColour);
   EXPECT_EQ(textAt(ctx.screen, 25, 8, 14), " 1時間 2分 5秒");
-  EXPECT_EQ(ctx.screen.text.at(25, 8).colour, kWord);
+  EXPECT_EQ(ctx.screen.text.at(25, 8).colour, test::kWordColour);
   EXPECT_EQ(textAt(ctx.screen, 31, 9, 8), " 25.0 ％");
   EXPECT_EQ(textAt(ctx.screen, 31, 10, 8), "  8.3 ％");
-  EXPECT_EQ(ctx.screen.text.at(31, 10).colour, kWord);
+  EXPECT_EQ(ctx.screen.text.at(31, 10).colour, test::kWordColour);
 }
 
 TEST_F(SummaryTest, PeriodValuesWithoutChargesShowFixedZeroShares) {
@@ -132,7 +130,7 @@ TEST_F(ForecastTest, CurrentPeriodForecastAndRatioToThePreviousPeriod) {
   // E 16, P 31: 4000 x 31 / 16 = 7750; 7750 x 1000 / 6000 = 1291 tenths.
   EXPECT_EQ(textAt(ctx.screen, 3, 5, 36), "今月分予想                   7750 円");
   EXPECT_EQ(textAt(ctx.screen, 3, 6, 36), "前月比                      129.1 ％");
-  EXPECT_EQ(ctx.screen.text.at(3, 6).colour, kWord);
+  EXPECT_EQ(ctx.screen.text.at(3, 6).colour, test::kWordColour);
   // Without #FEETARGET row 7 is not touched at all.
   EXPECT_EQ(row(7), std::string(40, 'x'));
 }
@@ -141,7 +139,7 @@ TEST_F(ForecastTest, TargetRatioUsesTheForecast) {
   ctx.config.settings.feeTarget = 10000;
   DrawForecastLines(ctx, 0);
   EXPECT_EQ(textAt(ctx.screen, 3, 7, 36), "対目標金額率                 77.5 ％");
-  EXPECT_EQ(ctx.screen.text.at(3, 7).colour, kWord);
+  EXPECT_EQ(ctx.screen.text.at(3, 7).colour, test::kWordColour);
 }
 
 TEST_F(ForecastTest, PastPeriodBlanksTheForecastAndComparesTheTotals) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "screen/screen.h"
+#include "support/screen_colours.h"
 #include "support/test_support.h"
 
 namespace mibo {
@@ -12,16 +13,12 @@ namespace {
 
 using test::textAt;
 
-constexpr int kWord = 7;
-constexpr int kSpecial = 3;
-constexpr int kTitle = 5;
-
 class TelephoneDetail : public ::testing::Test {
  protected:
   TelephoneDetail() {
-    ctx.config.settings.wordColor = kWord;
-    ctx.config.settings.totalColor = kSpecial;
-    ctx.config.settings.windowTitleColor = kTitle;
+    ctx.config.settings.wordColor = test::kWordColour;
+    ctx.config.settings.totalColor = test::kTotalColour;
+    ctx.config.settings.windowTitleColor = test::kWindowTitleColour;
     // The shown period 94/1/21 - 94/2/20: 31 days.
     ctx.calendar.periodTable[0][0] = AggregationPeriod{94, 1, 21, 94, 2, 20};
     ctx.calendar.periodTable[1][0] = AggregationPeriod{93, 12, 21, 94, 1, 20};
@@ -97,13 +94,13 @@ TEST_F(TelephoneDetail, WholeReportOfTheCurrentPeriod) {
   EXPECT_EQ(at(1, 16, 40), std::string(40, ' '));
   EXPECT_EQ(at(1, 22, 40), std::string(40, ' '));
 
-  EXPECT_EQ(ctx.screen.text.at(3, 19).colour, kSpecial);
-  EXPECT_EQ(ctx.screen.text.at(3, 21).colour, kSpecial);
-  EXPECT_EQ(ctx.screen.text.at(3, 20).colour, kWord);
-  EXPECT_EQ(ctx.screen.text.at(3, 18).colour, kWord);
+  EXPECT_EQ(ctx.screen.text.at(3, 19).colour, test::kTotalColour);
+  EXPECT_EQ(ctx.screen.text.at(3, 21).colour, test::kTotalColour);
+  EXPECT_EQ(ctx.screen.text.at(3, 20).colour, test::kWordColour);
+  EXPECT_EQ(ctx.screen.text.at(3, 18).colour, test::kWordColour);
   // The window title now reads as the detail title, and the divider is gone.
   EXPECT_EQ(at(18, 2, 4), "詳細");
-  EXPECT_EQ(ctx.screen.text.at(18, 2).colour, kTitle);
+  EXPECT_EQ(ctx.screen.text.at(18, 2).colour, test::kWindowTitleColour);
   for (int y = 167; y <= 170; ++y) {
     EXPECT_EQ(ctx.screen.graphics.get(4, y), 0);
     EXPECT_EQ(ctx.screen.graphics.get(317, y), 0);

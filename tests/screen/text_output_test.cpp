@@ -7,6 +7,7 @@
 
 #include "platform/sjis.h"
 #include "screen/screen.h"
+#include "support/screen_colours.h"
 #include "support/test_support.h"
 
 namespace mibo {
@@ -14,16 +15,13 @@ namespace {
 
 using test::textAt;
 
-constexpr int kWord = 7;
-constexpr int kTitle = 5;
-
 class TextOutputTest : public ::testing::Test {
  protected:
   // A context whose planes are covered with a marker, so every cell and pixel that an
   // operation leaves alone can be told from one it wrote.
   void SetUp() override {
-    ctx.config.settings.wordColor = kWord;
-    ctx.config.settings.windowTitleColor = kTitle;
+    ctx.config.settings.wordColor = test::kWordColour;
+    ctx.config.settings.windowTitleColor = test::kWindowTitleColour;
     for (int row = 1; row <= kTextRows; ++row) {
       for (int column = 1; column <= kTextColumns; ++column) {
         ctx.screen.text.at(column, row) = TextCell{'x', 1};
@@ -40,7 +38,7 @@ class TextOutputTest : public ::testing::Test {
   // True when the cell is a blank in the word colour.
   bool blanked(int column, int row) const {
     const TextCell& cell = ctx.screen.text.at(column, row);
-    return cell.byte == ' ' && cell.colour == kWord;
+    return cell.byte == ' ' && cell.colour == test::kWordColour;
   }
 
   std::unique_ptr<Context> owned = std::make_unique<Context>();
@@ -149,8 +147,8 @@ TEST_F(TextOutputTest, ClearLowerWindowRestoresDividerAndTheBasicTitleWord) {
   EXPECT_EQ(ctx.screen.graphics.get(317, 170), 8);
   EXPECT_EQ(ctx.screen.graphics.get(4, 171), 3);
   EXPECT_EQ(textAt(ctx.screen, 18, 2, 4), "基本");
-  EXPECT_EQ(ctx.screen.text.at(18, 2).colour, kTitle);
-  EXPECT_EQ(ctx.screen.text.at(21, 2).colour, kTitle);
+  EXPECT_EQ(ctx.screen.text.at(18, 2).colour, test::kWindowTitleColour);
+  EXPECT_EQ(ctx.screen.text.at(21, 2).colour, test::kWindowTitleColour);
   EXPECT_TRUE(untouched(17, 2));
   EXPECT_TRUE(untouched(22, 2));
 }

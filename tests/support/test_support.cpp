@@ -8,11 +8,19 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/sjis.h"
 
 namespace mibo::test {
+
+std::vector<KeyCode> scriptKeys(const std::string& script) {
+  std::vector<KeyCode> keys;
+  std::string error;
+  if (!parseKeyScript(script, keys, error)) throw std::invalid_argument(error);
+  return keys;
+}
 
 TempDir::TempDir() {
   std::random_device rd;

@@ -6,8 +6,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
+#include "platform/keys.h"
 #include "platform/planes.h"
 
 namespace mibo::test {
@@ -52,6 +54,9 @@ class ScopedCwd {
  private:
   std::filesystem::path old_;
 };
+
+// The keys of a key script as --keys reads it; a script that does not parse throws.
+std::vector<KeyCode> scriptKeys(const std::string& script);
 
 // The text of width cells from (column, row), 1-based, converted to UTF-8 as shown
 // (0x5C as a backslash is kept as '\\' here; control bytes as '?').

@@ -1,4 +1,4 @@
-// Files held in memory for the configuration tests: the context opens them by path, and
+// Files held in memory for the reader tests: the context opens them by path, and
 // one may report a read error after its bytes.
 #pragma once
 
