@@ -302,7 +302,6 @@ void checkClampedTotals(const Context& ctx) {
 }
 
 void referenceLoad(Context& ctx) {
-  using detail::addTo;
   Totals& t = ctx.totals;
   t.logGrandTotal = 0;
   t.nightCharge = 0;
@@ -339,8 +338,8 @@ void referenceLoad(Context& ctx) {
     }
     t.midnightCharge = t.midnightChargeRaw;
     for (std::size_t p = 0; p < 2; ++p) {
-      addTo(t.periodTelCharge[p], t.softwareCharge[p][si]);
-      addTo(t.periodSeconds[p], t.softwareSeconds[p][si]);
+      addSaturated(t.periodTelCharge[p], t.softwareCharge[p][si]);
+      addSaturated(t.periodSeconds[p], t.softwareSeconds[p][si]);
     }
   }
   mergeNetsWithEqualTitle(ctx);

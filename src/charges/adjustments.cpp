@@ -8,8 +8,6 @@
 
 namespace mibo {
 
-using detail::addTo;
-
 namespace {
 
 // Clamps a total that a correction took below zero.
@@ -28,14 +26,14 @@ void applyBandCorrection(Context& ctx, int year, int month, std::int32_t amount,
   Totals& t = ctx.totals;
   for (std::size_t p = 0; p < 2; ++p) {
     if (!startsIn(ctx.calendar.periodTable[p][0], year, month)) continue;
-    addTo(t.periodTelCharge[p], amount);
+    addSaturated(t.periodTelCharge[p], amount);
     atLeastZero(t.periodTelCharge[p]);
     if (p != 0) continue;
-    if (text.starts_with("NIGHT")) addTo(t.nightCharge, amount);
-    if (text.starts_with("NIGHTJAWS")) addTo(t.teleJawsCharge, amount);
+    if (text.starts_with("NIGHT")) addSaturated(t.nightCharge, amount);
+    if (text.starts_with("NIGHTJAWS")) addSaturated(t.teleJawsCharge, amount);
     if (text.starts_with("MIDNIGHT")) {
-      addTo(t.midnightCharge, amount);
-      addTo(t.teleJawsCharge, amount);
+      addSaturated(t.midnightCharge, amount);
+      addSaturated(t.teleJawsCharge, amount);
     }
     atLeastZero(t.nightCharge);
     atLeastZero(t.midnightCharge);
@@ -43,7 +41,7 @@ void applyBandCorrection(Context& ctx, int year, int month, std::int32_t amount,
     const std::int64_t nightShare = static_cast<std::int64_t>(t.nightCharge) + t.midnightCharge;
     if (text.starts_with("NOON") && t.periodTelCharge[0] < nightShare) {
       t.periodTelCharge[0] = 0;
-      addTo(t.periodTelCharge[0], nightShare);
+      addSaturated(t.periodTelCharge[0], nightShare);
     }
   }
 }
@@ -58,9 +56,9 @@ void applyNetCorrection(Context& ctx, char kind, int year, int month, std::int32
     if (!adjustmentNamesNet(ctx.config.netTable[ni], text)) continue;
     for (std::size_t p = 0; p < 2; ++p) {
       if (!startsIn(ctx.calendar.periodTable[p][ni + 1], year, month)) continue;
-      if (kind == 'M') addTo(t.netFee[p][ni], amount);
-      if (p == 0 && kind == 'P') addTo(t.netExtraInfoFee[ni], amount);
-      if (p == 0 && kind == 'G') addTo(t.netSpecialDiscount[ni], amount);
+      if (kind == 'M') addSaturated(t.netFee[p][ni], amount);
+      if (p == 0 && kind == 'P') addSaturated(t.netExtraInfoFee[ni], amount);
+      if (p == 0 && kind == 'G') addSaturated(t.netSpecialDiscount[ni], amount);
       atLeastZero(t.netFee[p][ni]);
     }
   }

@@ -21,12 +21,12 @@ void classifyCallBands(Context& ctx, const CallRecord& call, bool holiday) {
   const std::int64_t start = call.startSeconds;
   const std::int64_t end = start + call.durationSeconds;
   if (holiday) {
-    detail::addTo(t.teleJawsCharge, call.charge);
-    if (start < k2300 && end >= k0800) detail::addTo(t.nightCharge, call.charge);
+    addSaturated(t.teleJawsCharge, call.charge);
+    if (start < k2300 && end >= k0800) addSaturated(t.nightCharge, call.charge);
   }
-  if (!holiday && start >= k1900 && end < k2300) detail::addTo(t.nightCharge, call.charge);
-  if (start >= k2300 || end < k0800) detail::addTo(t.midnightChargeRaw, call.charge);
-  if (!holiday && (start >= k2200 || end < k0800)) detail::addTo(t.teleJawsCharge, call.charge);
+  if (!holiday && start >= k1900 && end < k2300) addSaturated(t.nightCharge, call.charge);
+  if (start >= k2300 || end < k0800) addSaturated(t.midnightChargeRaw, call.charge);
+  if (!holiday && (start >= k2200 || end < k0800)) addSaturated(t.teleJawsCharge, call.charge);
 }
 
 std::int32_t bandTotal(const Context& ctx, TimeBand band) {
@@ -34,15 +34,15 @@ std::int32_t bandTotal(const Context& ctx, TimeBand band) {
   std::int32_t total = 0;
   switch (band) {
     case TimeBand::Noon:
-      detail::addTo(total, static_cast<std::int64_t>(t.periodTelCharge[0]) - t.nightCharge -
-                               t.midnightCharge);
+      addSaturated(total, static_cast<std::int64_t>(t.periodTelCharge[0]) - t.nightCharge -
+                              t.midnightCharge);
       break;
     case TimeBand::Night:
-      detail::addTo(total,
-                    static_cast<std::int64_t>(t.nightCharge) + t.midnightCharge - t.teleJawsCharge);
+      addSaturated(total,
+                   static_cast<std::int64_t>(t.nightCharge) + t.midnightCharge - t.teleJawsCharge);
       break;
     case TimeBand::NightJaws:
-      detail::addTo(total, static_cast<std::int64_t>(t.teleJawsCharge) - t.midnightCharge);
+      addSaturated(total, static_cast<std::int64_t>(t.teleJawsCharge) - t.midnightCharge);
       break;
     case TimeBand::Midnight:
       total = t.midnightCharge;

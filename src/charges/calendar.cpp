@@ -12,8 +12,6 @@ namespace mibo {
 using detail::nextYear2;
 using detail::prevYear2;
 
-const std::int16_t DaysInMonth[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
 namespace {
 
 // The fixed holidays, the same every year.

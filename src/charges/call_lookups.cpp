@@ -128,7 +128,7 @@ void NameLookup::addToNameTable(Totals& totals, const Name& looked, std::int32_t
     }
   }
   if (slot->entry >= 0) {
-    detail::addTo(totals.callNameCharge[static_cast<std::size_t>(slot->entry)], charge);
+    addSaturated(totals.callNameCharge[static_cast<std::size_t>(slot->entry)], charge);
   }
 }
 

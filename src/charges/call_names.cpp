@@ -112,7 +112,7 @@ int findCallName(Totals& t, std::string_view name, int keyLength) {
 void addCallToNameTable(Totals& t, std::string_view name, int keyLength, std::int32_t charge) {
   const int found = findCallName(t, name, keyLength);
   if (found >= 0) {
-    detail::addTo(t.callNameCharge[static_cast<std::size_t>(found)], charge);
+    addSaturated(t.callNameCharge[static_cast<std::size_t>(found)], charge);
     return;
   }
   // A full table lists no more destinations; their calls still count in every total.

@@ -28,10 +28,10 @@ struct CallRecord {
 enum class TimeBand { Noon = 0, Night = 1, NightJaws = 2, Midnight = 3 };
 
 // Month lengths 1-12, February 28; index 0 holds 0.
-extern const std::int16_t DaysInMonth[13];
+inline constexpr std::int16_t DaysInMonth[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+// DaysInMonth for any month number: 0 outside the table.
 constexpr std::int16_t daysInMonth(int month) {
-  constexpr std::int16_t table[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month >= 0 && month <= 12 ? table[month] : 0;
+  return month >= 0 && month <= 12 ? DaysInMonth[month] : 0;
 }
 // Leap year of a two-digit year.
 bool isLeapYear2(int year);

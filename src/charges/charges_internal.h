@@ -1,5 +1,5 @@
-// Small helpers shared by the charge files: two-digit year steps, field numbers read
-// from the line buffer, and sums that saturate instead of overflowing.
+// Small helpers shared by the charge files: two-digit year steps, dates in a period and
+// field numbers read from the line buffer.
 #pragma once
 
 #include <cstdint>
@@ -52,10 +52,5 @@ inline std::int32_t twoCharNumber(const unsigned char* field) {
 // True when the destination belongs to the net under the key length, as billCallToNets
 // decides it.
 bool callMatchesNet(const NetEntry& net, std::string_view name, int keyLength);
-
-// Adds to a 32-bit total, holding at the limits when absurd input would overflow it.
-inline void addTo(std::int32_t& total, std::int64_t value) {
-  addSaturated(total, value);
-}
 
 }  // namespace mibo::detail

@@ -366,7 +366,7 @@ void applyProgramLog(Context& ctx, int sw, const LogScan& scan) {
   const DateLookup dates(ctx);
   CallLookups lookups{dates, NameLookup(ctx, entry.keyLength)};
   for (const CallRecord& call : scan.calls) accumulateCall(ctx, sw, call, lookups);
-  detail::addTo(ctx.totals.logGrandTotal, scan.outside);
+  addSaturated(ctx.totals.logGrandTotal, scan.outside);
 }
 
 std::unique_ptr<DosLineReader> openProgramLog(const Context& ctx, int sw) {
@@ -449,7 +449,7 @@ bool applyIndexedLog(Context& ctx, int sw, const RandomAccessFile& file, const L
       break;
     }
   }
-  detail::addTo(ctx.totals.logGrandTotal, outside);
+  addSaturated(ctx.totals.logGrandTotal, outside);
   return !readError;
 }
 

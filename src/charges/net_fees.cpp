@@ -11,7 +11,6 @@
 
 namespace mibo {
 
-using detail::addTo;
 
 namespace {
 
@@ -84,7 +83,7 @@ void billCallToNet(Context& ctx, int n, const CallRecord& call, const bool (&hel
     const int d = day(p);
     const bool inDays = d >= 0 && d < kDaySlots;
     const auto di = static_cast<std::size_t>(inDays ? d : 0);
-    if (inDays) addTo(t.netDayMinutes[pi][di][ni], minutes);
+    if (inDays) addSaturated(t.netDayMinutes[pi][di][ni], minutes);
 
     const int rules = std::clamp<int>(net.ruleCount, 0, kMaxRules);
     bool applied = false;
@@ -95,9 +94,9 @@ void billCallToNet(Context& ctx, int n, const CallRecord& call, const bool (&hel
         const FeeRule& rule = net.rules[static_cast<std::size_t>(r)];
         if (!fitsWindow(rule, startMinute, endMinute)) continue;
         const std::int64_t fee = ruleFee(rule, minutes);
-        addTo(t.netFee[pi][ni], fee);
-        if (inDays) addTo(t.netDayFee[pi][di][ni], fee);
-        addTo(t.netRuleMinutes[pi][static_cast<std::size_t>(r)][ni], minutes);
+        addSaturated(t.netFee[pi][ni], fee);
+        if (inDays) addSaturated(t.netDayFee[pi][di][ni], fee);
+        addSaturated(t.netRuleMinutes[pi][static_cast<std::size_t>(r)][ni], minutes);
         applied = true;
         break;
       }
@@ -106,15 +105,15 @@ void billCallToNet(Context& ctx, int n, const CallRecord& call, const bool (&hel
       for (int r = 1; r < rules; ++r) {
         const FeeRule& rule = net.rules[static_cast<std::size_t>(r)];
         if (rule.low <= before && before + minutes <= rule.high) {
-          addTo(t.netFee[pi][ni], ruleFee(rule, minutes));
+          addSaturated(t.netFee[pi][ni], ruleFee(rule, minutes));
           applied = true;
           break;
         }
         if (rule.low <= before && before <= rule.high) {
           // The call crosses the tier's upper bound; beyond the last tier the rate stays.
           const FeeRule& next = r + 1 < rules ? net.rules[static_cast<std::size_t>(r + 1)] : rule;
-          addTo(t.netFee[pi][ni], ruleFee(rule, rule.high - before));
-          addTo(t.netFee[pi][ni], ruleFee(next, before + minutes - rule.high));
+          addSaturated(t.netFee[pi][ni], ruleFee(rule, rule.high - before));
+          addSaturated(t.netFee[pi][ni], ruleFee(next, before + minutes - rule.high));
           applied = true;
           break;
         }
@@ -122,10 +121,10 @@ void billCallToNet(Context& ctx, int n, const CallRecord& call, const bool (&hel
     }
     if (!applied) {
       const std::int64_t fee = ruleFee(net.rules[0], minutes);
-      addTo(t.netFee[pi][ni], fee);
-      if (inDays) addTo(t.netDayFee[pi][di][ni], fee);
+      addSaturated(t.netFee[pi][ni], fee);
+      if (inDays) addSaturated(t.netDayFee[pi][di][ni], fee);
     }
-    addTo(t.netRuleMinutes[pi][0][ni], minutes);
+    addSaturated(t.netRuleMinutes[pi][0][ni], minutes);
   }
 }
 
@@ -187,10 +186,10 @@ void mergeNetsWithEqualTitle(Context& ctx) {
       const auto ji = static_cast<std::size_t>(j);
       if (ctx.config.netTable[ii].title != ctx.config.netTable[ji].title) continue;
       for (std::size_t p = 0; p < 2; ++p) {
-        addTo(t.netFee[p][ii], t.netFee[p][ji]);
-        for (auto& rule : t.netRuleMinutes[p]) addTo(rule[ii], rule[ji]);
-        for (auto& day : t.netDayMinutes[p]) addTo(day[ii], day[ji]);
-        for (auto& day : t.netDayFee[p]) addTo(day[ii], day[ji]);
+        addSaturated(t.netFee[p][ii], t.netFee[p][ji]);
+        for (auto& rule : t.netRuleMinutes[p]) addSaturated(rule[ii], rule[ji]);
+        for (auto& day : t.netDayMinutes[p]) addSaturated(day[ii], day[ji]);
+        for (auto& day : t.netDayFee[p]) addSaturated(day[ii], day[ji]);
       }
       t.netMerged[ji] = 1;
     }
@@ -204,8 +203,8 @@ void applyBaseFeeAndCap(Context& ctx) {
     const auto ni = static_cast<std::size_t>(n);
     if (t.netMerged[ni] != 0) continue;
     const NetEntry& net = ctx.config.netTable[ni];
-    addTo(t.netFee[0][ni], net.baseFee);
-    addTo(t.netFee[1][ni], net.baseFee);
+    addSaturated(t.netFee[0][ni], net.baseFee);
+    addSaturated(t.netFee[1][ni], net.baseFee);
     if (net.feeMax != 0 && t.netFee[0][ni] > net.feeMax) t.netFee[0][ni] = net.feeMax;
   }
 }

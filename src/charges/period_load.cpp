@@ -9,7 +9,6 @@
 
 namespace mibo {
 
-using detail::addTo;
 
 namespace {
 
@@ -49,8 +48,8 @@ void clearProgram(Totals& t, std::size_t sw) {
 void addProgram(Totals& t, std::size_t sw) {
   t.midnightCharge = t.midnightChargeRaw;
   for (std::size_t p = 0; p < 2; ++p) {
-    addTo(t.periodTelCharge[p], t.softwareCharge[p][sw]);
-    addTo(t.periodSeconds[p], t.softwareSeconds[p][sw]);
+    addSaturated(t.periodTelCharge[p], t.softwareCharge[p][sw]);
+    addSaturated(t.periodSeconds[p], t.softwareSeconds[p][sw]);
   }
 }
 
@@ -132,18 +131,18 @@ void accumulateCall(Context& ctx, int sw, const CallRecord& call, const NetNameF
   if (sw < 0 || sw >= kMaxPrograms) return;
   const auto si = static_cast<std::size_t>(sw);
   const int keyLength = ctx.config.softwareTable[si].keyLength;
-  addTo(t.logGrandTotal, call.charge);
+  addSaturated(t.logGrandTotal, call.charge);
   for (int p = 0; p <= 1; ++p) {
     if (!isInPeriod(ctx.calendar, call.year, call.month, call.day, p, 0)) continue;
     const auto pi = static_cast<std::size_t>(p);
-    addTo(t.softwareCharge[pi][si], call.charge);
-    addTo(t.softwareSeconds[pi][si], call.durationSeconds);
+    addSaturated(t.softwareCharge[pi][si], call.charge);
+    addSaturated(t.softwareSeconds[pi][si], call.durationSeconds);
     // A date whose position falls outside the per-day table counts in the totals only.
     const int d = dayIndexInPeriod(ctx.calendar, call.month, call.day, p, 0);
     if (d >= 0 && d < kDaySlots) {
       const auto di = static_cast<std::size_t>(d);
-      addTo(t.dayCharge[di][pi], call.charge);
-      addTo(t.daySeconds[di][pi], call.durationSeconds);
+      addSaturated(t.dayCharge[di][pi], call.charge);
+      addSaturated(t.daySeconds[di][pi], call.durationSeconds);
     }
     if (p == 0) {
       classifyCallBands(ctx, call);
@@ -157,19 +156,19 @@ void accumulateCall(Context& ctx, int sw, const CallRecord& call, CallLookups& l
   Totals& t = ctx.totals;
   if (sw < 0 || sw >= kMaxPrograms) return;
   const auto si = static_cast<std::size_t>(sw);
-  addTo(t.logGrandTotal, call.charge);
+  addSaturated(t.logGrandTotal, call.charge);
   const DateFacts date = lookups.dates.facts(call.year, call.month, call.day);
   if (date.held == 0) return;
   NameLookup::Name name{};
   for (int p = 0; p <= 1; ++p) {
     if (!date.holds(p, 0)) continue;
     const auto pi = static_cast<std::size_t>(p);
-    addTo(t.softwareCharge[pi][si], call.charge);
-    addTo(t.softwareSeconds[pi][si], call.durationSeconds);
+    addSaturated(t.softwareCharge[pi][si], call.charge);
+    addSaturated(t.softwareSeconds[pi][si], call.durationSeconds);
     if (const int d = date.day[pi][0]; d >= 0) {
       const auto di = static_cast<std::size_t>(d);
-      addTo(t.dayCharge[di][pi], call.charge);
-      addTo(t.daySeconds[di][pi], call.durationSeconds);
+      addSaturated(t.dayCharge[di][pi], call.charge);
+      addSaturated(t.daySeconds[di][pi], call.durationSeconds);
     }
     if (p == 0) {
       classifyCallBands(ctx, call, date.holiday);

@@ -49,11 +49,6 @@ void PrintWord(Context& ctx, int column, int row, std::string_view utf8) {
   PrintText(ctx, column, row, ctx.config.settings.wordColor, utf8);
 }
 
-// Adds a correction to a total; saturates instead of overflowing on absurd totals.
-void addToTotal(std::int32_t& total, std::int32_t amount) {
-  addSaturated(total, amount);
-}
-
 // True when the correction would leave the total below 0.
 bool wouldGoNegative(std::int32_t total, std::int32_t amount) {
   return static_cast<std::int64_t>(total) + amount < 0;
@@ -176,14 +171,14 @@ void CorrectTelephoneCharge(Context& ctx, int offset) {
   }
 
   Totals& totals = ctx.totals;
-  addToTotal(totals.periodTelCharge[0], amount);
+  addSaturated(totals.periodTelCharge[0], amount);
   if (choice.band == TimeBand::Night || choice.band == TimeBand::NightJaws) {
-    addToTotal(totals.nightCharge, amount);
+    addSaturated(totals.nightCharge, amount);
   }
   if (choice.band == TimeBand::NightJaws || choice.band == TimeBand::Midnight) {
-    addToTotal(totals.teleJawsCharge, amount);
+    addSaturated(totals.teleJawsCharge, amount);
   }
-  if (choice.band == TimeBand::Midnight) addToTotal(totals.midnightCharge, amount);
+  if (choice.band == TimeBand::Midnight) addSaturated(totals.midnightCharge, amount);
   DrawPeriodValues(ctx);
   DrawForecastLines(ctx, offset);
 
@@ -228,7 +223,7 @@ void CorrectNetFee(Context& ctx) {
     ShowCancelled(ctx);
     return;
   }
-  addToTotal(ctx.totals.netFee[0][n], amount);
+  addSaturated(ctx.totals.netFee[0][n], amount);
   AppendAdjustment(ctx, "%02d/%02d    FM %7ld %s\n", netPeriod(ctx, net), amount,
                    ctx.config.netTable[n].title);
 }
@@ -247,9 +242,9 @@ void CorrectNetExtra(Context& ctx, bool infoFee) {
     return;
   }
   if (infoFee) {
-    addToTotal(ctx.totals.netExtraInfoFee[n], amount);
+    addSaturated(ctx.totals.netExtraInfoFee[n], amount);
   } else {
-    addToTotal(ctx.totals.netSpecialDiscount[n], amount);
+    addSaturated(ctx.totals.netSpecialDiscount[n], amount);
   }
   AppendAdjustment(ctx, infoFee ? "%02d/%02d    FP %7ld %s\n" : "%02d/%02d    FG %7ld %s\n",
                    netPeriod(ctx, net), amount, ctx.config.netTable[n].title);

@@ -53,7 +53,6 @@ class PlaneKit : public ConsoleKit {
   void Locate(int row, int column) override;
   void PutString(const char* text) override;
 
-  int drawColour() const { return drawColour_; }
   int textColour() const { return textColour_; }
 
  private:

@@ -21,11 +21,11 @@
 #include <string>
 #include <thread>
 
+#include "platform/text_file.h"
+
 namespace mibo {
 
 namespace {
-
-constexpr char kCtrlZ = 0x1A;
 
 // The real write: one pwrite, retried only when a signal came before any byte went out.
 long systemWrite(int fd, const char* data, std::size_t size, long long offset) {

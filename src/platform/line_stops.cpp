@@ -9,11 +9,11 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/text_file.h"
+
 namespace mibo {
 
 namespace {
-
-constexpr char kCtrlZ = 0x1A;
 
 // One word of marks, a byte at a time.
 std::uint64_t wordStopsBytes(const char* block) {

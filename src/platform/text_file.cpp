@@ -20,8 +20,6 @@ namespace mibo {
 
 namespace {
 
-constexpr int kCtrlZ = 0x1A;
-
 // Bytes of an open file descriptor, closed with the source.
 class FdSource : public ByteSource {
  public:
@@ -50,7 +48,7 @@ std::size_t ordinaryBytes(const char* start, std::size_t size) {
   // Sixteen bytes a step: logs are read again at every change of period.
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i eof = _mm_set1_epi8(static_cast<char>(kCtrlZ));
+  const __m128i eof = _mm_set1_epi8(kCtrlZ);
   for (; i + 16 <= size; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + i));
     const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
@@ -61,7 +59,7 @@ std::size_t ordinaryBytes(const char* start, std::size_t size) {
 #endif
   for (; i < size; ++i) {
     const char c = start[i];
-    if (c == '\n' || c == '\r' || c == static_cast<char>(kCtrlZ)) break;
+    if (c == '\n' || c == '\r' || c == kCtrlZ) break;
   }
   return i;
 }

@@ -11,6 +11,9 @@
 
 namespace mibo {
 
+// The byte that ends a text file for MS-DOS text mode: nothing after it is read.
+constexpr char kCtrlZ = 0x1A;
+
 // The buffer every line of every text file is read into; parsers address it by 0-based
 // column. `text` is zero-terminated after `length` bytes; the line feed is kept.
 struct LineBuffer {

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "platform/sjis.h"
+#include "platform/text_file.h"
 
 namespace mibo {
 
 namespace {
 
-constexpr unsigned char kCtrlZ = 0x1A;
 // The longest line content one read takes whole; the line feed makes 255.
 constexpr std::int64_t kWholeLine = 254;
 

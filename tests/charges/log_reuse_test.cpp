@@ -11,7 +11,7 @@
 #include <fstream>
 #include <thread>
 
-#include "charges_test_support.h"
+#include "support/charges_fixture.h"
 
 namespace mibo::test {
 namespace {

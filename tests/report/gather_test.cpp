@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "config/config.h"
-#include "config/config_fixture.h"
+#include "support/memory_files.h"
 #include "support/test_support.h"
 
 namespace mibo {

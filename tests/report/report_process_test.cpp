@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "config/config_fixture.h"
+#include "support/memory_files.h"
 #include "platform/sjis.h"
 #include "support/test_support.h"
 
