@@ -23,7 +23,8 @@ void reportReadError(Context& ctx);
 void readAndShowToday(Context& ctx);
 // Loads the shown period: its period line first, then every total, then its figures.
 void loadAndShowPeriod(Context& ctx);
-// Draws the start view of the shown period.
+// Draws the start view of the shown period, the one every change of period returns to:
+// the telephone detail, the start net, or the net list with the period graph.
 void redrawStartView(Context& ctx, int offset);
 // The main key loop; returns on ESC or Q.
 void runMainLoop(Context& ctx);

@@ -225,8 +225,6 @@ void loadAndShowPeriod(Context& ctx) {
   DrawPeriodValues(ctx);
 }
 
-// The view every change of period returns to: the telephone detail, the start net
-// or the net list with the period graph.
 void redrawStartView(Context& ctx, int offset) {
   ViewState& view = ctx.view;
   Options& options = ctx.options;
@@ -266,7 +264,6 @@ void redrawStartView(Context& ctx, int offset) {
   view.shownGraphNet = options.startNet;
 }
 
-// Reads keys and acts on them until ESC or Q.
 void runMainLoop(Context& ctx) {
   ctx.view.periodOffset = 0;
   for (;;) {

@@ -252,7 +252,6 @@ void CorrectNetExtra(Context& ctx, bool infoFee) {
 
 }  // namespace
 
-// Edited only at its right end, like a pocket calculator; keeps the last six digits.
 std::int32_t EnterAmount(Context& ctx, int column, int row, AmountSign sign) {
   std::int32_t amount = 0;
   bool negative = false;
@@ -303,7 +302,6 @@ std::int32_t EnterAmount(Context& ctx, int column, int row, AmountSign sign) {
   }
 }
 
-// Lists the nets that are not merged and waits for a digit that selects one.
 int ChooseCorrectionNet(Context& ctx) {
   const int colour = ctx.config.settings.wordColor;
   const int count = std::min(ctx.config.netCount, kMaxNets);
@@ -327,7 +325,6 @@ int ChooseCorrectionNet(Context& ctx) {
   }
 }
 
-// The menu of the four kinds; offset is the shown period, for the forecast lines.
 void CorrectionDialog(Context& ctx, int offset) {
   PrintText(ctx, 12, 12, ctx.config.settings.windowTitleColor, "各種データ修正");
   PrintWord(ctx, 10, 14, "何を修正しますか？");

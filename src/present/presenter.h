@@ -26,7 +26,8 @@ class Presenter : public KeySource {
 // terminal.
 std::unique_ptr<Presenter> makeTerminalPresenter(const Screen& screen, DosConsole& console);
 
-// The text plane as 25 lines of UTF-8, 80 columns each, as shown.
+// The text plane as 25 lines of UTF-8, 80 columns each as shown, trailing blanks kept,
+// each ending in a line feed.
 std::string textPlaneToUtf8(const Screen& screen);
 // That text written to a file; false with the path and the system's reason on failure.
 bool writeScreenText(const Screen& screen, const std::string& path, std::string& error);

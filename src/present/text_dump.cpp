@@ -8,7 +8,6 @@
 
 namespace mibo {
 
-// 25 lines of 80 columns each as shown, trailing blanks kept, each ending in a line feed.
 std::string textPlaneToUtf8(const Screen& screen) {
   std::string text;
   for (int row = 1; row <= kTextRows; ++row) {

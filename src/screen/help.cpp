@@ -30,7 +30,6 @@ constexpr HelpLine kHelpLines[] = {
 
 }  // namespace
 
-// Writes the help window; it stays until the lower window is used for something else.
 void DrawHelp(Context& ctx) {
   const MainSettings& s = ctx.config.settings;
   PrintFormatted(ctx, 17, 12, s.windowTitleColor, "%s", sjis("ヘルプ").c_str());

@@ -22,7 +22,6 @@ bool isForwardKey(int key) {
 
 }  // namespace
 
-// Lets the user step the shown period until RETURN; returns the chosen offset.
 int SelectPeriod(Context& ctx, int offset) {
   const MainSettings& s = ctx.config.settings;
   PrintFormatted(ctx, 15, 12, s.windowTitleColor, "%s", sjis("集計期間変更").c_str());

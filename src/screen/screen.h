@@ -16,16 +16,20 @@ void formatOutput(Context& ctx, const char* format, ...);
 void PrintAt(Context& ctx, int column, int row, int colour);
 // Shorthand: format, then print.
 void PrintFormatted(Context& ctx, int column, int row, int colour, const char* format, ...);
+// Writes width blanks at the column of every row in the range, in the word colour.
 void BlankRows(Context& ctx, int column, int firstRow, int lastRow, int width);
 // Which part of a key ReadKey returns.
 enum class KeyPart { ScanCode = 0, CharacterCode = 1, WholeKey = -1 };
 // Waits for a key and returns that part of it.
 int ReadKey(Context& ctx, KeyPart part);
+// Draws (colour 8) or removes (colour 0) the divider above the lower window.
 void DrawDivider(Context& ctx, int colour);
 // Whether clearing the lower window draws the divider and the "基本" title again; the
 // telephone detail, which covers them, leaves them off.
 enum class Divider { Restore = 0, Leave = 1 };
+// Empties the lower window.
 void ClearLowerWindow(Context& ctx, Divider divider);
+// Empties the plot area and the graph texts; the frame stays.
 void ClearGraphWindow(Context& ctx);
 // A figure line of the left column: the label at column 3, blanks, then the figure with
 // its unit where its field of fieldWidth columns starts, so that a figure of that width
@@ -42,12 +46,16 @@ void PrintAmountLine(Context& ctx, int row, int colour, const char* label, int w
                      std::int64_t value, const char* unit);
 
 // Title and basic-data window, summary panel.
+
+// Prepares the display and draws everything that stays for the whole run.
 void DrawTitleScreen(Context& ctx);
 // Today's date in the title line.
 void DrawToday(Context& ctx);
 // The shown main period's dates on row 3; its end must be complete.
 void DrawPeriodLine(Context& ctx);
+// Writes the total, connection time and band shares of the shown period.
 void DrawPeriodValues(Context& ctx);
+// Writes the forecast and the ratios to the period before and to the target.
 void DrawForecastLines(Context& ctx, int offset);
 
 // A ratio as "%<integerWidth>d.%1d" shows it, but with a single leading minus sign
@@ -59,7 +67,9 @@ void DrawNetChargeList(Context& ctx);
 void DrawProgramChargeList(Context& ctx);
 void DrawBestTen(Context& ctx);
 void DrawTelephoneDetail(Context& ctx, int offset);
+// Writes the help window; it stays until the lower window is used for something else.
 void DrawHelp(Context& ctx);
+// Lets the user step the shown period until RETURN; returns the chosen offset.
 int SelectPeriod(Context& ctx, int offset);
 void DrawPeriodGraph(Context& ctx, int offset);
 void DrawNetGraph(Context& ctx, int net, int offset);

@@ -30,7 +30,6 @@ void DrawPeriodLine(Context& ctx) {
                  shown.startMonth, shown.startDay, shown.endYear, shown.endMonth, shown.endDay);
 }
 
-// Writes the total, connection time and band shares of the shown period.
 void DrawPeriodValues(Context& ctx) {
   const MainSettings& s = ctx.config.settings;
   const PeriodValues values = periodValues(ctx.totals);
@@ -57,7 +56,6 @@ void DrawPeriodValues(Context& ctx) {
   }
 }
 
-// Writes the forecast and the ratios to the period before and to the target.
 void DrawForecastLines(Context& ctx, int offset) {
   const MainSettings& s = ctx.config.settings;
   const ForecastFigures f = forecastFigures(s, ctx.calendar, ctx.totals, offset);

@@ -16,7 +16,6 @@ void formatInto(Context& ctx, const char* format, std::va_list args) {
 }
 }  // namespace
 
-// Formats into the output line without printing it.
 void formatOutput(Context& ctx, const char* format, ...) {
   std::va_list args;
   va_start(args, format);
@@ -24,14 +23,12 @@ void formatOutput(Context& ctx, const char* format, ...) {
   va_end(args);
 }
 
-// Prints the output line at (column, row) in a text colour.
 void PrintAt(Context& ctx, int column, int row, int colour) {
   ctx.kit.SetTextColour(colour);
   ctx.kit.Locate(row, column);
   ctx.kit.PutString(ctx.out.text);
 }
 
-// Formats into the output line and prints it.
 void PrintFormatted(Context& ctx, int column, int row, int colour, const char* format, ...) {
   std::va_list args;
   va_start(args, format);
@@ -40,7 +37,6 @@ void PrintFormatted(Context& ctx, int column, int row, int colour, const char* f
   PrintAt(ctx, column, row, colour);
 }
 
-// Writes width blanks at the column of every row in the range, in the word colour.
 void BlankRows(Context& ctx, int column, int firstRow, int lastRow, int width) {
   if (width < 1) width = 1;
   if (width > static_cast<int>(OutputLine::kCapacity) - 1) {
@@ -66,13 +62,11 @@ int ReadKey(Context& ctx, KeyPart part) {
   return key;
 }
 
-// Draws (colour 8) or removes (colour 0) the divider above the lower window.
 void DrawDivider(Context& ctx, int colour) {
   ctx.kit.SetDrawColour(colour);
   FillArea(ctx.kit, layout::kDivider);
 }
 
-// Empties the lower window.
 void ClearLowerWindow(Context& ctx, Divider divider) {
   BlankRows(ctx, 1, layout::kLowerFirstRow, layout::kLowerLastRow, layout::kLowerWidth);
   BlankRows(ctx, 1, layout::kLowerOverflowRow, layout::kLowerOverflowRow, layout::kLowerWidth);
@@ -107,7 +101,6 @@ void PrintAmountLine(Context& ctx, int row, int colour, const char* label, int w
   PrintFigureLine(ctx, row, colour, sjis(label), width, digits + sjis(unit));
 }
 
-// Empties the plot area and the graph texts; the frame stays.
 void ClearGraphWindow(Context& ctx) {
   ctx.kit.SetDrawColour(0);
   FillArea(ctx.kit, layout::kGraphArea);

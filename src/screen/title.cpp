@@ -18,7 +18,6 @@ std::int32_t paletteValue(const ColorTriple& colour) {
 
 }  // namespace
 
-// Prepares the display and draws everything that stays for the whole run.
 void DrawTitleScreen(Context& ctx) {
   ConsoleKit& kit = ctx.kit;
   const MainSettings& s = ctx.config.settings;
