@@ -51,12 +51,6 @@ constexpr std::array<std::int32_t, 100> makeYearStarts() {
 }
 constexpr std::array<std::int32_t, 100> kYearStarts = makeYearStarts();
 
-// The last day of a month of a two-digit year, the leap day included.
-int lastDayOf(int year, int month) {
-  if (month == 2 && isLeapYear2(year)) return 29;
-  return daysInMonth(month);
-}
-
 // Start and end of a period that begins on day `first` of a nominal month; a start day
 // the month lacks moves to the 1st of the next month, an end day past the end month's
 // length becomes its last day.
@@ -106,6 +100,11 @@ const AggregationPeriod* periodAt(const Calendar& calendar, int p, int slot) {
 }
 
 }  // namespace
+
+int lastDayOf(int year, int month) {
+  if (month == 2 && isLeapYear2(year)) return 29;
+  return daysInMonth(month);
+}
 
 bool isLeapYear2(int year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;

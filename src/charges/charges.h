@@ -35,6 +35,8 @@ constexpr std::int16_t daysInMonth(int month) {
 }
 // Leap year of a two-digit year.
 bool isLeapYear2(int year);
+// The last day of a month of a two-digit year, the leap day included.
+int lastDayOf(int year, int month);
 
 // Calendar and periods.
 void readToday(Context& ctx);

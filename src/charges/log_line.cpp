@@ -144,7 +144,7 @@ void placeCall(const SoftwareEntry& sw, CallRecord& call, std::int32_t duration,
           month = 12;
           year = detail::prevYear2(year);
         }
-        day = month == 2 && isLeapYear2(year) ? 29 : daysInMonth(month);
+        day = lastDayOf(year, month);
       }
       call.year = static_cast<std::int16_t>(year);
       call.month = static_cast<std::int16_t>(month);
