@@ -217,8 +217,9 @@ TEST_F(ForecastTest, FiguresOfNineSevenAndSixDigitsOneAfterAnother) {
       // Nothing of a figure reaches the graph window.
       EXPECT_EQ(textAt(ctx.screen, 41, row, 1), " ") << c.total << ", row " << row;
     }
-    EXPECT_EQ(ctx.screen.text.at(30, 4).colour, kSpecial);
-    EXPECT_EQ(ctx.screen.text.at(40, 4).colour, c.total > 99999999 ? kSpecial : kWord);
+    EXPECT_EQ(ctx.screen.text.at(30, 4).colour, test::kTotalColour);
+    EXPECT_EQ(ctx.screen.text.at(40, 4).colour,
+              c.total > 99999999 ? test::kTotalColour : test::kWordColour);
   }
 }
 
