@@ -11,7 +11,6 @@
 
 namespace mibo {
 
-
 namespace {
 
 constexpr int kMaxRules = 6;

@@ -9,7 +9,6 @@
 
 namespace mibo {
 
-
 namespace {
 
 // How many threads read logs side by side.

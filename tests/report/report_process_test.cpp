@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "support/memory_files.h"
 #include "platform/sjis.h"
+#include "support/memory_files.h"
 #include "support/test_support.h"
 
 namespace mibo {
