@@ -193,7 +193,8 @@ std::string describe(const Configuration& config) {
   const MainSettings& s = config.settings;
   out << "settings " << s.periodStartDay << ' ' << s.telBase << ' ' << s.feeTarget << ' '
       << s.teleJawsType << ' ' << s.graphMax[0] << ' ' << s.graphMax[1] << ' ' << s.graphType << ' '
-      << s.wordColor << ' ' << s.totalColor << ' ' << s.titleColor << ' ' << s.windowTitleColor;
+      << s.wordColor << ' ' << s.specialParameter << ' ' << s.titleColor << ' '
+      << s.windowTitleColor;
   for (const ColorTriple& c : s.paletteSettings)
     out << " (" << c.red << ',' << c.green << ',' << c.blue << ')';
   out << "\nprograms " << config.softwareCount << '\n';

@@ -94,7 +94,7 @@ void storeKeyValue(Context& ctx, Key key, int paletteIndex) {
       s.wordColor = low16(readNumberAt(v, 0, 2));
       break;
     case Key::SpecialParameter:
-      s.totalColor = low16(readNumberAt(v, 0, 2));
+      s.specialParameter = low16(readNumberAt(v, 0, 2));
       break;
     case Key::TitleColor:
       s.titleColor = low16(readNumberAt(v, 0, 2));

@@ -160,8 +160,8 @@ void CorrectTelephoneCharge(Context& ctx, int offset) {
   BlankRows(ctx, 3, 15, 19, 38);
   PrintFormatted(ctx, 3, 14, colour, sjis("時間帯：%s").c_str(), sjis(choice.name).c_str());
   const std::int32_t total = bandTotal(ctx, choice.band);
-  PrintFormatted(ctx, 3, 16, ctx.config.settings.totalColor, sjis("該当時間帯合計 %6ld 円").c_str(),
-                 static_cast<long>(total));
+  PrintFormatted(ctx, 3, 16, ctx.config.settings.specialParameter,
+                 sjis("該当時間帯合計 %6ld 円").c_str(), static_cast<long>(total));
 
   const std::int32_t amount =
       AskConfirmedAmount(ctx, "いくらプラス（マイナス）しますか？", AmountSign::Signed, &total);
@@ -214,8 +214,8 @@ void CorrectNetFee(Context& ctx) {
   if (net < 0) return;
   const auto n = static_cast<std::size_t>(net);
   const std::int32_t fee = ctx.totals.netFee[0][n];
-  PrintFormatted(ctx, 3, 16, ctx.config.settings.totalColor, sjis("合計         %6ld 円").c_str(),
-                 static_cast<long>(fee));
+  PrintFormatted(ctx, 3, 16, ctx.config.settings.specialParameter,
+                 sjis("合計         %6ld 円").c_str(), static_cast<long>(fee));
 
   const std::int32_t amount =
       AskConfirmedAmount(ctx, "いくらプラス（マイナス）しますか？", AmountSign::Signed, &fee);

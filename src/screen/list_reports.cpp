@@ -40,7 +40,7 @@ int fieldWidth(int width, int column, int tailBytes) {
 
 // The net-list total line, written on both pages.
 void PrintNetTotal(Context& ctx, std::int32_t total) {
-  PrintFormatted(ctx, 2, 24, ctx.config.settings.totalColor,
+  PrintFormatted(ctx, 2, 24, ctx.config.settings.specialParameter,
                  sjis("課金総合計          %6ld円").c_str(), static_cast<long>(total));
 }
 

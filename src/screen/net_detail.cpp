@@ -59,7 +59,7 @@ void DrawNetDetail(Context& ctx, int net, int offset) {
   const MainSettings& settings = ctx.config.settings;
   const NetEntry& entry = ctx.config.netTable[n];
   const int word = settings.wordColor;
-  const int special = settings.totalColor;
+  const int special = settings.specialParameter;
 
   BlankRows(ctx, 3, 12, 24, 38);
 

@@ -37,7 +37,7 @@ void DrawPeriodValues(Context& ctx) {
 
   // The label of the title screen is written again with the figure, which may take its
   // blanks.
-  PrintAmountLine(ctx, layout::kTotalRow, s.totalColor, "合計", 6, total, " 円");
+  PrintAmountLine(ctx, layout::kTotalRow, s.specialParameter, "合計", 6, total, " 円");
 
   const SplitTime time = splitSeconds(values.seconds);
   PrintFormatted(ctx, 25, layout::kTimeRow, s.wordColor, sjis("%2ld時間%2d分%2d秒").c_str(),

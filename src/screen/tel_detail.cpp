@@ -23,7 +23,7 @@ void PrintYenLine(Context& ctx, int row, int colour, const char* label, std::int
 void DrawTelephoneDetail(Context& ctx, int offset) {
   const MainSettings& settings = ctx.config.settings;
   const int word = settings.wordColor;
-  const int special = settings.totalColor;
+  const int special = settings.specialParameter;
   DrawDivider(ctx, 0);
   PrintFormatted(ctx, 18, 2, settings.windowTitleColor, "%s", sjis("詳細").c_str());
 

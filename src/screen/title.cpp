@@ -42,7 +42,7 @@ void DrawTitleScreen(Context& ctx) {
   PrintFormatted(ctx, 55, layout::kTitleRow, s.wordColor, "%s", "PC-98 screen on Linux");
   PrintFormatted(ctx, 10, layout::kWindowTitleRow, s.windowTitleColor, "%s",
                  sjis("通話料金基本データ").c_str());
-  PrintFormatted(ctx, 3, layout::kTotalRow, s.totalColor, "%s",
+  PrintFormatted(ctx, 3, layout::kTotalRow, s.specialParameter, "%s",
                  sjis("合計                              円").c_str());
   PrintFormatted(ctx, 3, layout::kTimeRow, s.wordColor, "%s",
                  sjis("総通信時間              時間  分  秒").c_str());

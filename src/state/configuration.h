@@ -41,7 +41,7 @@ struct MainSettings {
   std::array<std::int16_t, 2> graphMax{};  // [0] yen, [1] minutes
   std::int16_t graphType = 0;              // 1 yen, 2 minutes; TAB switches it
   std::int16_t wordColor = 0;
-  std::int16_t totalColor = 0;  // #SPECIALPARAMETER: the colour of the emphasised totals
+  std::int16_t specialParameter = 0;  // #SPECIALPARAMETER: the colour of the emphasised totals
   std::int16_t titleColor = 0;
   std::int16_t windowTitleColor = 0;
   std::array<ColorTriple, 4> paletteSettings{};  // back, window, graph 1, graph 2

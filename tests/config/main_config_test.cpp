@@ -40,7 +40,7 @@ TEST(ReadMainConfig, EveryKeyOfAFullFile) {
   EXPECT_EQ(s.graphMax[1], 600);
   EXPECT_EQ(s.graphType, 2);
   EXPECT_EQ(s.wordColor, 7);
-  EXPECT_EQ(s.totalColor, 6);
+  EXPECT_EQ(s.specialParameter, 6);
   EXPECT_EQ(s.titleColor, 5);
   EXPECT_EQ(s.windowTitleColor, 13);
   const std::int16_t expected[4][3] = {{0, 0, 2}, {7, 7, 7}, {15, 0, 0}, {15, 8, 0}};

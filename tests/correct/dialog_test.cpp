@@ -36,7 +36,7 @@ class Dialog : public ::testing::Test {
   Dialog() : cwd_(dir.path()) {
     auto& s = ctx.config.settings;
     s.wordColor = test::kWordColour;
-    s.totalColor = test::kTotalColour;
+    s.specialParameter = test::kTotalColour;
     s.windowTitleColor = test::kWindowTitleColour;
     ctx.config.netCount = 2;
     ctx.config.netTable[0].title = "NIFTY-Serve";

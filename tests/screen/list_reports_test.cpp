@@ -21,7 +21,7 @@ class ListReports : public ::testing::Test {
  protected:
   ListReports() {
     ctx.config.settings.wordColor = test::kWordColour;
-    ctx.config.settings.totalColor = test::kTotalColour;
+    ctx.config.settings.specialParameter = test::kTotalColour;
     ctx.config.settings.windowTitleColor = test::kWindowTitleColour;
     ctx.keys = &noKeys;
   }

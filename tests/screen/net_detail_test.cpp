@@ -38,7 +38,7 @@ class NetDetail : public ::testing::Test {
  protected:
   NetDetail() {
     ctx.config.settings.wordColor = test::kWordColour;
-    ctx.config.settings.totalColor = test::kTotalColour;
+    ctx.config.settings.specialParameter = test::kTotalColour;
     ctx.config.settings.windowTitleColor = test::kWindowTitleColour;
     ctx.keys = &noKeys;
     // Today 94/2/5 in the net's period 94/1/21 - 94/2/20: 16 of 31 days.

@@ -30,7 +30,7 @@ class SummaryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ctx.config.settings.wordColor = test::kWordColour;
-    ctx.config.settings.totalColor = test::kTotalColour;
+    ctx.config.settings.specialParameter = test::kTotalColour;
   }
   void today(int year, int month, int day) {
     ctx.calendar.todayYear = static_cast<std::int16_t>(year);

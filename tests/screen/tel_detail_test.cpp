@@ -17,7 +17,7 @@ class TelephoneDetail : public ::testing::Test {
  protected:
   TelephoneDetail() {
     ctx.config.settings.wordColor = test::kWordColour;
-    ctx.config.settings.totalColor = test::kTotalColour;
+    ctx.config.settings.specialParameter = test::kTotalColour;
     ctx.config.settings.windowTitleColor = test::kWindowTitleColour;
     // The shown period 94/1/21 - 94/2/20: 31 days.
     ctx.calendar.periodTable[0][0] = AggregationPeriod{94, 1, 21, 94, 2, 20};

@@ -83,7 +83,7 @@ TEST_F(TitleScreenTest, TextsStandAtTheirPlacesInTheirColours) {
   s.titleColor = 3;
   s.wordColor = 7;
   s.windowTitleColor = 5;
-  s.totalColor = 6;
+  s.specialParameter = 6;
   DrawTitleScreen(ctx);
   struct Text {
     int column, row;
