@@ -7,13 +7,6 @@
 
 namespace mibo {
 
-bool isEndingSignal(int signal) {
-  for (const int ending : kEndingSignals) {
-    if (ending == signal) return true;
-  }
-  return false;
-}
-
 void endBySignal(int signal) {
   std::fflush(nullptr);
   struct sigaction defaults {};

@@ -9,9 +9,6 @@ namespace mibo {
 
 inline constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
 
-// True for one of kEndingSignals.
-bool isEndingSignal(int signal);
-
 // Ends the process by the signal with its default action, as if it had never been
 // caught, so the caller sees it (a shell reports 128 + n, a shell loop stops). Pending
 // output of the C streams is flushed first. Returns only when the signal's default
