@@ -10,14 +10,9 @@ constexpr std::int32_t k0800 = 28800;
 constexpr std::int32_t k1900 = 68400;
 constexpr std::int32_t k2200 = 79200;
 constexpr std::int32_t k2300 = 82800;
-}  // namespace
-
-void classifyCallBands(Context& ctx, const CallRecord& call) {
-  classifyCallBands(ctx, call, isHolidayOrWeekend(call.month, call.day, call.dayNumber));
-}
-
-void classifyCallBands(Context& ctx, const CallRecord& call, bool holiday) {
-  Totals& t = ctx.totals;
+// Adds a call's charge to the band accumulators of the totals or of a program's sums.
+template <class Target>
+void addCallBands(Target& t, const CallRecord& call, bool holiday) {
   const std::int64_t start = call.startSeconds;
   const std::int64_t end = start + call.durationSeconds;
   if (holiday) {
@@ -27,6 +22,20 @@ void classifyCallBands(Context& ctx, const CallRecord& call, bool holiday) {
   if (!holiday && start >= k1900 && end < k2300) addSaturated(t.nightCharge, call.charge);
   if (start >= k2300 || end < k0800) addSaturated(t.midnightChargeRaw, call.charge);
   if (!holiday && (start >= k2200 || end < k0800)) addSaturated(t.teleJawsCharge, call.charge);
+}
+
+}  // namespace
+
+void classifyCallBands(Context& ctx, const CallRecord& call) {
+  classifyCallBands(ctx, call, isHolidayOrWeekend(call.month, call.day, call.dayNumber));
+}
+
+void classifyCallBands(Context& ctx, const CallRecord& call, bool holiday) {
+  addCallBands(ctx.totals, call, holiday);
+}
+
+void classifyCallBands(const CallRecord& call, bool holiday, ProgramSums& sums) {
+  addCallBands(sums, call, holiday);
 }
 
 std::int32_t bandTotal(const Context& ctx, TimeBand band) {

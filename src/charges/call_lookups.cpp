@@ -101,35 +101,21 @@ std::uint32_t NameLookup::nets(const Name& looked) {
   return slot->nets;
 }
 
-void NameLookup::addToNameTable(Totals& totals, const Name& looked, std::int32_t charge) {
-  const std::string_view name = looked.text;
+void NameLookup::listName(ProgramSums& sums, const Name& looked, std::int32_t charge) {
+  // Calls to one name count under one entry, whichever comes first, since entries are
+  // only ever added behind the others; but an entry that the key length cuts to nothing
+  // matches only an empty name, so a named call makes one of its own each time.
   Slot* slot = looked.slot;
-  if (slot == nullptr) {
-    addCallToNameTable(totals, name, keyLength_, charge);
+  if (slot == nullptr || (keyLength_ <= 0 && !looked.text.empty())) {
+    sums.names.push_back({std::string(looked.text), charge});
     return;
   }
-  // Entries are only ever added behind the others, so the entry a name first counted
-  // under stays the first that matches it, and a full table stays full.
   if (slot->entry == kUnknown) {
-    const int found = findCallName(totals, name, keyLength_);
-    if (found >= 0) {
-      slot->entry = static_cast<std::int16_t>(found);
-    } else if (totals.callNameCount >= kCallNames) {
-      slot->entry = kNotListed;
-    } else {
-      addCallToNameTable(totals, name, keyLength_, charge);
-      // The new entry is the name cut to the key length; cut to nothing it matches only
-      // an empty name, so a named call makes an entry of its own each time.
-      if (!totals.callNameTable[static_cast<std::size_t>(totals.callNameCount - 1)].empty() ||
-          name.empty()) {
-        slot->entry = static_cast<std::int16_t>(totals.callNameCount - 1);
-      }
-      return;
-    }
+    slot->entry = static_cast<std::int16_t>(sums.names.size());
+    sums.names.push_back({std::string(looked.text), charge});
+    return;
   }
-  if (slot->entry >= 0) {
-    addSaturated(totals.callNameCharge[static_cast<std::size_t>(slot->entry)], charge);
-  }
+  sums.names[static_cast<std::size_t>(slot->entry)].charge += charge;
 }
 
 }  // namespace mibo

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +47,48 @@ class DateLookup {
   std::vector<std::array<DateFacts, kDays>> months_;
 };
 
+// What the calls of one program's log add to the totals, summed apart from them so that
+// several logs can be read and added up side by side, then joined in program order
+// (joinProgramSums): the fields as in Totals, for this program alone. What depends on
+// the order of the calls across programs waits for the join: the destination table
+// takes the listed names in the order they were first met, and the calls of nets billed
+// in minute tiers are billed then, in the log's order.
+struct ProgramSums {
+  std::int64_t logGrandTotal = 0;
+  std::array<std::int32_t, 2> softwareCharge{};  // [p]
+  std::array<std::int32_t, 2> softwareSeconds{};
+  std::array<std::array<std::int32_t, 2>, kDaySlots> dayCharge{};  // [d][p]
+  std::array<std::array<std::int32_t, 2>, kDaySlots> daySeconds{};
+  std::int32_t nightCharge = 0;
+  std::int32_t midnightChargeRaw = 0;
+  std::int32_t teleJawsCharge = 0;
+  std::array<std::array<std::int32_t, kMaxNets>, 2> netFee{};
+  std::array<std::array<std::array<std::int32_t, kMaxNets>, 6>, 2> netRuleMinutes{};
+  std::array<std::array<std::array<std::int32_t, kMaxNets>, kDaySlots>, 2> netDayMinutes{};
+  std::array<std::array<std::array<std::int32_t, kMaxNets>, kDaySlots>, 2> netDayFee{};
+  // The destinations of the shown period's calls, each name once in the order first met
+  // with the sum of its charges; a name the key length cuts to nothing once per call.
+  struct ListedName {
+    std::string name;
+    std::int64_t charge = 0;
+  };
+  std::vector<ListedName> names;
+  // A call billed to a net of minute tiers: its period, the day slot (-1 outside) and
+  // its billed minutes.
+  struct TierCall {
+    std::int8_t p = 0;
+    std::int8_t net = 0;
+    std::int8_t day = -1;
+    std::int64_t minutes = 0;
+  };
+  std::vector<TierCall> tierCalls;
+  // The sum over the calls of the largest amount each adds to any one total: while the
+  // totals stay this far from the 32-bit limits, no sum is ever held at a limit, and the
+  // order in which the calls are added changes nothing.
+  std::int64_t reach = 0;
+  bool readError = false;
+};
+
 // What the nets and the destination table say of each destination name of one program's
 // log in one loading.
 class NameLookup {
@@ -61,14 +104,13 @@ class NameLookup {
   Name look(std::string_view name) { return {name, find(name)}; }
   // The nets (bit n) one of whose names the destination matches.
   std::uint32_t nets(const Name& name);
-  // Adds a call of the shown period to the destination table: as addCallToNameTable.
-  void addToNameTable(Totals& totals, const Name& name, std::int32_t charge);
+  // Lists a call of the shown period for the destination table (ProgramSums::names).
+  void listName(ProgramSums& sums, const Name& name, std::int32_t charge);
 
  private:
   static constexpr std::size_t kSlots = 512;  // a power of two
   static constexpr std::size_t kMaxNames = kSlots * 3 / 4;
   static constexpr std::int16_t kUnknown = -1;
-  static constexpr std::int16_t kNotListed = -2;
   friend struct Slot;
 
  public:
@@ -76,7 +118,7 @@ class NameLookup {
     std::uint8_t length = 0;
     bool used = false;
     bool netsKnown = false;
-    std::int16_t entry = kUnknown;  // destination table entry, kNotListed, or kUnknown
+    std::int16_t entry = kUnknown;  // its place in ProgramSums::names, or kUnknown
     std::uint32_t nets = 0;
     std::array<char, 35> name{};
   };

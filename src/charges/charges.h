@@ -90,12 +90,15 @@ std::unique_ptr<RandomAccessFile> openProgramLogFile(const Context& ctx, int sw)
 // the next loading when the file is settled and read without error). Programs whose log
 // is not open keep nothing.
 void indexProgramLogs(Context& ctx, const std::vector<std::unique_ptr<RandomAccessFile>>& files);
-// Adds program sw's log to the totals by its index: reads the parts some period of the
-// loading may hold and takes the charges of the others. False after a read error (the
-// lines before it count).
-class DateLookup;
+// Adds up program sw's log by its index into its sums: reads the parts some period of
+// the loading may hold and takes the charges of the others (a read error ends it, the
+// lines before it counting, and is noted in the sums). Safe beside other programs'.
+void sumIndexedLog(const Context& ctx, int sw, const RandomAccessFile& file, const LogIndex& index,
+                   const DateLookup& dates, DosLineReader& reader, ProgramSums& sums);
+// The same added straight to the totals one call after another, the plain way; false
+// after a read error.
 bool applyIndexedLog(Context& ctx, int sw, const RandomAccessFile& file, const LogIndex& index,
-                     const DateLookup& dates, DosLineReader& reader);
+                     DosLineReader& reader);
 // Why a log line is not taken as a call.
 enum class LogLineFault {
   None,
@@ -110,6 +113,7 @@ bool parseLogLine(const SoftwareEntry& entry, const LineBuffer& line, CallRecord
 // Time bands; `holiday` as isHolidayOrWeekend gives it for the call's date.
 void classifyCallBands(Context& ctx, const CallRecord& call);
 void classifyCallBands(Context& ctx, const CallRecord& call, bool holiday);
+void classifyCallBands(const CallRecord& call, bool holiday, ProgramSums& sums);
 std::int32_t bandTotal(const Context& ctx, TimeBand band);
 
 // Net fees.
@@ -129,9 +133,12 @@ NetNameFilter makeNetNameFilter(const Context& ctx, int keyLength);
 // makeNetNameFilter for the same key length.
 void billCallToNets(Context& ctx, const CallRecord& call, int keyLength,
                     const NetNameFilter* names = nullptr);
-// The same with the facts of the call's date and its program's names looked up.
-void billCallToNets(Context& ctx, const CallRecord& call, const DateFacts& date, NameLookup& names,
-                    const NameLookup::Name& name);
+// The same into a program's sums, with the facts of the call's date and the program's
+// names looked up; returns the largest amount it added to any one sum.
+std::int64_t billCallToNets(const Context& ctx, const CallRecord& call, const DateFacts& date,
+                            NameLookup& names, const NameLookup::Name& name, ProgramSums& sums);
+// Bills the calls that a program's sums hold for nets of minute tiers, in their order.
+void billTierCalls(Context& ctx, const ProgramSums& sums);
 void mergeNetsWithEqualTitle(Context& ctx);
 void applyBaseFeeAndCap(Context& ctx);
 
@@ -171,7 +178,12 @@ PeriodLoad loadPeriod(Context& ctx);
 // Adds one call of program sw to every total; `names` as for billCallToNets.
 void accumulateCall(Context& ctx, int sw, const CallRecord& call,
                     const NetNameFilter* names = nullptr);
-// The same with the lookups of the loading, for program sw's log.
-void accumulateCall(Context& ctx, int sw, const CallRecord& call, CallLookups& lookups);
+// The same into the sums of the call's program, with the lookups of the loading.
+void addCallToSums(const Context& ctx, const CallRecord& call, CallLookups& lookups,
+                   ProgramSums& sums);
+// Adds program sw's sums to the totals, as adding its calls one by one would; false, with
+// nothing added, when the totals lie so near the 32-bit limits that the order of the
+// additions could matter (the log is then added the plain way).
+bool joinProgramSums(Context& ctx, int sw, const ProgramSums& sums);
 
 }  // namespace mibo

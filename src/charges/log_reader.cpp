@@ -365,7 +365,12 @@ void applyProgramLog(Context& ctx, int sw, const LogScan& scan) {
   const SoftwareEntry& entry = ctx.config.softwareTable[static_cast<std::size_t>(sw)];
   const DateLookup dates(ctx);
   CallLookups lookups{dates, NameLookup(ctx, entry.keyLength)};
-  for (const CallRecord& call : scan.calls) accumulateCall(ctx, sw, call, lookups);
+  ProgramSums sums;
+  for (const CallRecord& call : scan.calls) addCallToSums(ctx, call, lookups, sums);
+  if (!joinProgramSums(ctx, sw, sums)) {
+    const NetNameFilter names = makeNetNameFilter(ctx, entry.keyLength);
+    for (const CallRecord& call : scan.calls) accumulateCall(ctx, sw, call, &names);
+  }
   addSaturated(ctx.totals.logGrandTotal, scan.outside);
 }
 
@@ -419,12 +424,16 @@ void indexProgramLogs(Context& ctx, const std::vector<std::unique_ptr<RandomAcce
   }
 }
 
-bool applyIndexedLog(Context& ctx, int sw, const RandomAccessFile& file, const LogIndex& index,
-                     const DateLookup& dates, DosLineReader& reader) {
-  if (sw < 0 || sw >= kMaxPrograms) return true;
-  const SoftwareEntry& entry = ctx.config.softwareTable[static_cast<std::size_t>(sw)];
-  const LogLines lines(ctx, entry, false);
-  CallLookups lookups{dates, NameLookup(ctx, entry.keyLength)};
+namespace {
+
+// Reads program sw's log by its index: each part some period of the loading may hold
+// with `lines`, its calls to sink, and the charges of the other parts. Returns the
+// charges of the lines that are no calls for the sink, and whether a read error ended it.
+template <class Sink>
+std::pair<std::int64_t, bool> readIndexedLog(const Context& ctx, const SoftwareEntry& entry,
+                                             const LogLines& lines, const RandomAccessFile& file,
+                                             const LogIndex& index, DosLineReader& reader,
+                                             Sink&& sink) {
   LineBuffer line;
   // After a read error the index holds only what came before it: the log is read the
   // plain way, from its start, as a loading without an index would.
@@ -435,20 +444,42 @@ bool applyIndexedLog(Context& ctx, int sw, const RandomAccessFile& file, const L
     steps = stepsFor(index, wantedMonths(ctx, entry.timeIsEnd == 1));
   }
   std::int64_t outside = 0;
-  bool readError = false;
   for (const IndexStep& step : steps) {
     if (!step.read) {
       outside += step.charges;
       continue;
     }
     reader.restart(std::make_unique<RangeSource>(file, step.begin, step.end));
-    outside += lines.read(reader, line,
-                          [&](const CallRecord& call) { accumulateCall(ctx, sw, call, lookups); });
-    if (reader.readError()) {
-      readError = true;
-      break;
-    }
+    outside += lines.read(reader, line, sink);
+    if (reader.readError()) return {outside, true};
   }
+  return {outside, false};
+}
+
+}  // namespace
+
+void sumIndexedLog(const Context& ctx, int sw, const RandomAccessFile& file, const LogIndex& index,
+                   const DateLookup& dates, DosLineReader& reader, ProgramSums& sums) {
+  if (sw < 0 || sw >= kMaxPrograms) return;
+  const SoftwareEntry& entry = ctx.config.softwareTable[static_cast<std::size_t>(sw)];
+  const LogLines lines(ctx, entry, false);
+  CallLookups lookups{dates, NameLookup(ctx, entry.keyLength)};
+  const auto [outside, readError] =
+      readIndexedLog(ctx, entry, lines, file, index, reader,
+                     [&](const CallRecord& call) { addCallToSums(ctx, call, lookups, sums); });
+  sums.logGrandTotal += outside;
+  sums.readError = readError;
+}
+
+bool applyIndexedLog(Context& ctx, int sw, const RandomAccessFile& file, const LogIndex& index,
+                     DosLineReader& reader) {
+  if (sw < 0 || sw >= kMaxPrograms) return true;
+  const SoftwareEntry& entry = ctx.config.softwareTable[static_cast<std::size_t>(sw)];
+  const LogLines lines(ctx, entry);
+  const NetNameFilter names = makeNetNameFilter(ctx, entry.keyLength);
+  const auto [outside, readError] =
+      readIndexedLog(ctx, entry, lines, file, index, reader,
+                     [&](const CallRecord& call) { accumulateCall(ctx, sw, call, &names); });
   addSaturated(ctx.totals.logGrandTotal, outside);
   return !readError;
 }

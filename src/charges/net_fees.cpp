@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "charges/call_lookups.h"
 #include "charges/charges.h"
@@ -64,26 +65,72 @@ NetNameFilter makeNetNameFilter(const Context& ctx, int keyLength) {
 
 namespace {
 
+// Bills the minutes of one call in period p of a net of minute tiers, by the minutes
+// billed before it: the fee of the tier it falls in (or of the two it crosses), else the
+// net's first rule; then the minutes count.
+void billTierMinutes(Totals& t, const NetEntry& net, std::size_t pi, std::size_t ni, int d,
+                     std::int64_t minutes) {
+  const bool inDays = d >= 0 && d < kDaySlots;
+  const auto di = static_cast<std::size_t>(inDays ? d : 0);
+  const int rules = std::clamp<int>(net.ruleCount, 0, kMaxRules);
+  bool applied = false;
+  const std::int64_t before = t.netRuleMinutes[pi][0][ni];
+  for (int r = 1; r < rules; ++r) {
+    const FeeRule& rule = net.rules[static_cast<std::size_t>(r)];
+    if (rule.low <= before && before + minutes <= rule.high) {
+      addSaturated(t.netFee[pi][ni], ruleFee(rule, minutes));
+      applied = true;
+      break;
+    }
+    if (rule.low <= before && before <= rule.high) {
+      // The call crosses the tier's upper bound; beyond the last tier the rate stays.
+      const FeeRule& next = r + 1 < rules ? net.rules[static_cast<std::size_t>(r + 1)] : rule;
+      addSaturated(t.netFee[pi][ni], ruleFee(rule, rule.high - before));
+      addSaturated(t.netFee[pi][ni], ruleFee(next, before + minutes - rule.high));
+      applied = true;
+      break;
+    }
+  }
+  if (!applied) {
+    const std::int64_t fee = ruleFee(net.rules[0], minutes);
+    addSaturated(t.netFee[pi][ni], fee);
+    if (inDays) addSaturated(t.netDayFee[pi][di][ni], fee);
+  }
+  addSaturated(t.netRuleMinutes[pi][0][ni], minutes);
+}
+
 // Bills one call to net n, which it belongs to, in each of the net's periods that holds
-// it (held[p]), at the day day(p) (-1 outside the 40 slots).
-template <class DayOf>
-void billCallToNet(Context& ctx, int n, const CallRecord& call, const bool (&held)[2],
-                   DayOf&& day) {
-  Totals& t = ctx.totals;
+// it (held[p]), at the day day(p) (-1 outside the 40 slots), into the totals or into a
+// program's sums; the sums leave the minute tiers to the join. Returns the largest
+// amount it added to any one total.
+template <class Target, class DayOf>
+std::int64_t billCallToNet(const Context& ctx, Target& t, int n, const CallRecord& call,
+                           const bool (&held)[2], DayOf&& day) {
   const auto ni = static_cast<std::size_t>(n);
   const NetEntry& net = ctx.config.netTable[ni];
   const std::int64_t billable =
       std::max<std::int64_t>(0, static_cast<std::int64_t>(call.durationSeconds) -
                                     (static_cast<std::int64_t>(net.changeSec) + net.fix));
+  std::int64_t reach = 0;
   for (int p = 0; p <= 1; ++p) {
     if (!held[static_cast<std::size_t>(p)]) continue;
     const auto pi = static_cast<std::size_t>(p);
     const std::int64_t minutes = billable / 60 + 1;
+    reach = std::max(reach, minutes);
     const int d = day(p);
     const bool inDays = d >= 0 && d < kDaySlots;
     const auto di = static_cast<std::size_t>(inDays ? d : 0);
     if (inDays) addSaturated(t.netDayMinutes[pi][di][ni], minutes);
 
+    if (net.ruleKind == RuleKind::MinuteTiers) {
+      if constexpr (std::is_same_v<Target, Totals>) {
+        billTierMinutes(t, net, pi, ni, d, minutes);
+      } else {
+        t.tierCalls.push_back({static_cast<std::int8_t>(p), static_cast<std::int8_t>(n),
+                               static_cast<std::int8_t>(inDays ? d : -1), minutes});
+      }
+      continue;
+    }
     const int rules = std::clamp<int>(net.ruleCount, 0, kMaxRules);
     bool applied = false;
     if (net.ruleKind == RuleKind::TimeWindows) {
@@ -93,38 +140,23 @@ void billCallToNet(Context& ctx, int n, const CallRecord& call, const bool (&hel
         const FeeRule& rule = net.rules[static_cast<std::size_t>(r)];
         if (!fitsWindow(rule, startMinute, endMinute)) continue;
         const std::int64_t fee = ruleFee(rule, minutes);
+        reach = std::max(reach, fee < 0 ? -fee : fee);
         addSaturated(t.netFee[pi][ni], fee);
         if (inDays) addSaturated(t.netDayFee[pi][di][ni], fee);
         addSaturated(t.netRuleMinutes[pi][static_cast<std::size_t>(r)][ni], minutes);
         applied = true;
         break;
       }
-    } else if (net.ruleKind == RuleKind::MinuteTiers) {
-      const std::int64_t before = t.netRuleMinutes[pi][0][ni];
-      for (int r = 1; r < rules; ++r) {
-        const FeeRule& rule = net.rules[static_cast<std::size_t>(r)];
-        if (rule.low <= before && before + minutes <= rule.high) {
-          addSaturated(t.netFee[pi][ni], ruleFee(rule, minutes));
-          applied = true;
-          break;
-        }
-        if (rule.low <= before && before <= rule.high) {
-          // The call crosses the tier's upper bound; beyond the last tier the rate stays.
-          const FeeRule& next = r + 1 < rules ? net.rules[static_cast<std::size_t>(r + 1)] : rule;
-          addSaturated(t.netFee[pi][ni], ruleFee(rule, rule.high - before));
-          addSaturated(t.netFee[pi][ni], ruleFee(next, before + minutes - rule.high));
-          applied = true;
-          break;
-        }
-      }
     }
     if (!applied) {
       const std::int64_t fee = ruleFee(net.rules[0], minutes);
+      reach = std::max(reach, fee < 0 ? -fee : fee);
       addSaturated(t.netFee[pi][ni], fee);
       if (inDays) addSaturated(t.netDayFee[pi][di][ni], fee);
     }
     addSaturated(t.netRuleMinutes[pi][0][ni], minutes);
   }
+  return reach;
 }
 
 }  // namespace
@@ -153,25 +185,36 @@ void billCallToNets(Context& ctx, const CallRecord& call, int keyLength,
       continue;
     }
     if (!matchesNet(net, name, key)) continue;
-    billCallToNet(ctx, n, call, held, [&](int p) {
+    billCallToNet(ctx, ctx.totals, n, call, held, [&](int p) {
       return dayIndexInPeriod(ctx.calendar, call.month, call.day, p, n + 1);
     });
   }
 }
 
-void billCallToNets(Context& ctx, const CallRecord& call, const DateFacts& date, NameLookup& names,
-                    const NameLookup::Name& name) {
+std::int64_t billCallToNets(const Context& ctx, const CallRecord& call, const DateFacts& date,
+                            NameLookup& names, const NameLookup::Name& name, ProgramSums& sums) {
   const int nets = std::min(ctx.config.netCount, kMaxNets);
   // The nets one of whose periods holds the date; the name is looked up only then.
   const std::uint32_t netBits = (1U << nets) - 1;
   const std::uint32_t heldNets = ((date.held >> 1) | (date.held >> (kPeriodSlots + 1))) & netBits;
-  if (heldNets == 0) return;
+  if (heldNets == 0) return 0;
+  std::int64_t reach = 0;
   for (std::uint32_t bits = heldNets & names.nets(name); bits != 0; bits &= bits - 1) {
     const int n = __builtin_ctz(bits);
     const bool held[2] = {date.holds(0, n + 1), date.holds(1, n + 1)};
-    billCallToNet(ctx, n, call, held, [&](int p) {
-      return date.day[static_cast<std::size_t>(p)][static_cast<std::size_t>(n + 1)];
-    });
+    reach =
+        std::max(reach, billCallToNet(ctx, sums, n, call, held, [&](int p) {
+                   return date.day[static_cast<std::size_t>(p)][static_cast<std::size_t>(n + 1)];
+                 }));
+  }
+  return reach;
+}
+
+void billTierCalls(Context& ctx, const ProgramSums& sums) {
+  for (const ProgramSums::TierCall& tier : sums.tierCalls) {
+    const auto ni = static_cast<std::size_t>(tier.net);
+    billTierMinutes(ctx.totals, ctx.config.netTable[ni], static_cast<std::size_t>(tier.p), ni,
+                    tier.day, tier.minutes);
   }
 }
 

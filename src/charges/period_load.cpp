@@ -1,6 +1,9 @@
 // Loading a period: every total rebuilt from all logs and the adjustment file, in a fixed
 // order, and the accumulation of one call into the main-period totals.
 #include <algorithm>
+#include <array>
+#include <limits>
+#include <type_traits>
 
 #include "charges/call_lookups.h"
 #include "charges/charges.h"
@@ -53,8 +56,9 @@ void addProgram(Totals& t, std::size_t sw) {
 }
 
 // The logs read by position: a log unchanged since an earlier loading is not read again
-// in full, only the parts of it some period of this loading may hold. Returns the number
-// of logs a read error cut short.
+// in full, only the parts of it some period of this loading may hold. The logs are added
+// up side by side, each into sums of its own, and the sums joined in program order.
+// Returns the number of logs a read error cut short.
 int readLogsByPosition(Context& ctx, int programs) {
   Totals& t = ctx.totals;
   const auto count = static_cast<std::size_t>(programs);
@@ -65,14 +69,31 @@ int readLogsByPosition(Context& ctx, int programs) {
   }
   for (std::size_t sw = count; sw < ctx.logMemos.size(); ++sw) ctx.logMemos[sw] = LogMemo{};
   indexProgramLogs(ctx, files);
-  const auto reader = std::make_unique<DosLineReader>(nullptr);
+
   const DateLookup dates(ctx);
+  std::vector<ProgramSums> sums(count);
+  const int threads = logThreads(ctx);
+  std::vector<std::unique_ptr<DosLineReader>> readers(static_cast<std::size_t>(threads));
+  for (auto& reader : readers) reader = std::make_unique<DosLineReader>(nullptr);
+  const Context& reading = ctx;
+  runSideBySide(count, threads, [&](std::size_t sw, int worker) {
+    if (!files[sw]) return;
+    sumIndexedLog(reading, static_cast<int>(sw), *files[sw], reading.logMemos[sw].index, dates,
+                  *readers[static_cast<std::size_t>(worker)], sums[sw]);
+  });
+
   int readErrors = 0;
   for (std::size_t sw = 0; sw < count; ++sw) {
     clearProgram(t, sw);
     if (files[sw]) {
       LogMemo& memo = ctx.logMemos[sw];
-      if (!applyIndexedLog(ctx, static_cast<int>(sw), *files[sw], memo.index, dates, *reader)) {
+      bool readError = sums[sw].readError;
+      // Totals near the limits: the calls are added one by one, as they always could be.
+      if (!joinProgramSums(ctx, static_cast<int>(sw), sums[sw])) {
+        readError =
+            !applyIndexedLog(ctx, static_cast<int>(sw), *files[sw], memo.index, *readers[0]);
+      }
+      if (readError) {
         memo.held = false;
         ++readErrors;
       }
@@ -151,32 +172,106 @@ void accumulateCall(Context& ctx, int sw, const CallRecord& call, const NetNameF
   billCallToNets(ctx, call, keyLength, names);
 }
 
-void accumulateCall(Context& ctx, int sw, const CallRecord& call, CallLookups& lookups) {
-  Totals& t = ctx.totals;
-  if (sw < 0 || sw >= kMaxPrograms) return;
-  const auto si = static_cast<std::size_t>(sw);
-  addSaturated(t.logGrandTotal, call.charge);
+void addCallToSums(const Context& ctx, const CallRecord& call, CallLookups& lookups,
+                   ProgramSums& sums) {
+  sums.logGrandTotal += call.charge;
   const DateFacts date = lookups.dates.facts(call.year, call.month, call.day);
   if (date.held == 0) return;
+  std::int64_t reach = std::max<std::int64_t>(
+      call.charge, call.durationSeconds < 0 ? -static_cast<std::int64_t>(call.durationSeconds)
+                                            : call.durationSeconds);
   NameLookup::Name name{};
   for (int p = 0; p <= 1; ++p) {
     if (!date.holds(p, 0)) continue;
     const auto pi = static_cast<std::size_t>(p);
-    addSaturated(t.softwareCharge[pi][si], call.charge);
-    addSaturated(t.softwareSeconds[pi][si], call.durationSeconds);
+    addSaturated(sums.softwareCharge[pi], call.charge);
+    addSaturated(sums.softwareSeconds[pi], call.durationSeconds);
     if (const int d = date.day[pi][0]; d >= 0) {
       const auto di = static_cast<std::size_t>(d);
-      addSaturated(t.dayCharge[di][pi], call.charge);
-      addSaturated(t.daySeconds[di][pi], call.durationSeconds);
+      addSaturated(sums.dayCharge[di][pi], call.charge);
+      addSaturated(sums.daySeconds[di][pi], call.durationSeconds);
     }
     if (p == 0) {
-      classifyCallBands(ctx, call, date.holiday);
+      classifyCallBands(call, date.holiday, sums);
       name = lookups.names.look(call.destinationName);
-      lookups.names.addToNameTable(t, name, call.charge);
+      lookups.names.listName(sums, name, call.charge);
     }
   }
   if (name.text.data() == nullptr) name = lookups.names.look(call.destinationName);
-  billCallToNets(ctx, call, date, lookups.names, name);
+  reach = std::max(reach, billCallToNets(ctx, call, date, lookups.names, name, sums));
+  sums.reach += reach;
+}
+
+namespace {
+
+// The largest magnitude among some totals.
+template <class Values>
+std::int64_t largest(const Values& values) {
+  std::int64_t most = 0;
+  for (const auto& value : values) {
+    if constexpr (std::is_integral_v<std::decay_t<decltype(value)>>) {
+      most = std::max<std::int64_t>(most, value < 0 ? -static_cast<std::int64_t>(value) : value);
+    } else {
+      most = std::max(most, largest(value));
+    }
+  }
+  return most;
+}
+
+// Adds sums to totals of the same shape.
+template <class Total, class Sum>
+void addAll(Total& total, const Sum& sum) {
+  for (std::size_t i = 0; i < total.size(); ++i) {
+    if constexpr (std::is_integral_v<std::decay_t<decltype(total[i])>>) {
+      addSaturated(total[i], sum[i]);
+    } else {
+      addAll(total[i], sum[i]);
+    }
+  }
+}
+
+}  // namespace
+
+bool joinProgramSums(Context& ctx, int sw, const ProgramSums& sums) {
+  Totals& t = ctx.totals;
+  if (sw < 0 || sw >= kMaxPrograms) return true;
+  const auto si = static_cast<std::size_t>(sw);
+  // Every total a call adds to, however it was added up, stays within the limits while
+  // it starts this far from them; the grand total takes only charges, never negative.
+  const std::int64_t start = std::max(
+      {largest(t.dayCharge), largest(t.daySeconds), largest(t.netFee), largest(t.netRuleMinutes),
+       largest(t.netDayMinutes), largest(t.netDayFee), largest(t.callNameCharge),
+       largest(std::array<std::int32_t, 3>{t.nightCharge, t.midnightChargeRaw, t.teleJawsCharge}),
+       largest(std::array<std::int32_t, 4>{t.softwareCharge[0][si], t.softwareCharge[1][si],
+                                           t.softwareSeconds[0][si], t.softwareSeconds[1][si]})});
+  if (start + sums.reach > std::numeric_limits<std::int32_t>::max()) return false;
+
+  addSaturated(t.logGrandTotal, sums.logGrandTotal);
+  for (std::size_t p = 0; p < 2; ++p) {
+    addSaturated(t.softwareCharge[p][si], sums.softwareCharge[p]);
+    addSaturated(t.softwareSeconds[p][si], sums.softwareSeconds[p]);
+  }
+  addAll(t.dayCharge, sums.dayCharge);
+  addAll(t.daySeconds, sums.daySeconds);
+  addSaturated(t.nightCharge, sums.nightCharge);
+  addSaturated(t.midnightChargeRaw, sums.midnightChargeRaw);
+  addSaturated(t.teleJawsCharge, sums.teleJawsCharge);
+  addAll(t.netFee, sums.netFee);
+  addAll(t.netRuleMinutes, sums.netRuleMinutes);
+  addAll(t.netDayMinutes, sums.netDayMinutes);
+  addAll(t.netDayFee, sums.netDayFee);
+  // The destinations in the order first met, each as its calls one after another would.
+  const int keyLength = ctx.config.softwareTable[si].keyLength;
+  for (const ProgramSums::ListedName& listed : sums.names) {
+    const int found = findCallName(t, listed.name, keyLength);
+    if (found >= 0) {
+      addSaturated(t.callNameCharge[static_cast<std::size_t>(found)], listed.charge);
+    } else {
+      addCallToNameTable(t, listed.name, keyLength, static_cast<std::int32_t>(listed.charge));
+    }
+  }
+  billTierCalls(ctx, sums);
+  return true;
 }
 
 }  // namespace mibo

@@ -109,7 +109,7 @@ class DosLineReader {
   }
 
  private:
-  static constexpr std::size_t kChunk = 131072;
+  static constexpr std::size_t kChunk = 65536;
   static constexpr std::size_t kWords = kChunk / 64;
   static constexpr std::size_t kMaxPiece = LineBuffer::kCapacity - 1;
 
