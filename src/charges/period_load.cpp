@@ -115,6 +115,8 @@ PeriodLoad loadPeriod(Context& ctx) {
   t.midnightChargeRaw = 0;
   t.callNameCount = 0;
   t.callNameCharge.fill(0);
+  // The names too, so that no loading's state holds what an earlier one found.
+  for (std::string& name : t.callNameTable) name.clear();
   t.callNameIndex = CallNameIndex{};
   for (int p = 0; p <= 1; ++p) {
     const auto pi = static_cast<std::size_t>(p);

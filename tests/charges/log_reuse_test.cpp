@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <thread>
 
+#include "platform/saturate.h"
 #include "support/charges_fixture.h"
 
 namespace mibo::test {
@@ -88,6 +91,38 @@ struct ReuseFixture {
     computeNetPeriods(*other, offset);
     loadPeriod(*other);
     return other->totals;
+  }
+
+  // The same period added up the plain way: every line of every log parsed whole and its
+  // call added at once, in the programs' order.
+  Totals plain(int offset) {
+    ChargesContext other(ctx.clock.today_);
+    other->config = ctx->config;
+    Context& c = *other;
+    readToday(c);
+    if (offset != 0) stepShownPeriod(c, offset);
+    computeNetPeriods(c, offset);
+    Totals& t = c.totals;
+    for (int p = 0; p <= 1; ++p) completeMainPeriodEnd(c, p);
+    for (int sw = 0; sw < c.config.softwareCount; ++sw) {
+      const auto si = static_cast<std::size_t>(sw);
+      auto reader = openDosTextFile(c.config.softwareTable[si].logPath);
+      if (reader) {
+        LineBuffer line;
+        CallRecord call;
+        while (reader->next(line)) {
+          if (parseLogLine(c.config.softwareTable[si], line, call)) accumulateCall(c, sw, call);
+        }
+      }
+      t.midnightCharge = t.midnightChargeRaw;
+      for (std::size_t p = 0; p < 2; ++p) {
+        addSaturated(t.periodTelCharge[p], t.softwareCharge[p][si]);
+        addSaturated(t.periodSeconds[p], t.softwareSeconds[p][si]);
+      }
+    }
+    mergeNetsWithEqualTitle(c);
+    applyBaseFeeAndCap(c);
+    return t;
   }
 
   void expectFresh(int offset) {
@@ -207,6 +242,58 @@ TEST(LogReuse, AVanishedOrUnreadableLogAddsNothingAndIsReadAgainWhenBack) {
   std::filesystem::rename(f.dir.path() / "a.old", f.dir.path() / "a.log");
   f.expectFresh(-2);
   EXPECT_GT(f.ctx->totals.softwareCharge[0][0], 0);
+}
+
+// A numeric log line of 2 March 1994 with the time and the duration as written.
+std::string callOn2March(const char* time, const char* duration, const std::string& name) {
+  char text[96];
+  std::snprintf(text, sizeof text, "94/03/02 %s %s     10 %s\r\n", time, duration, name.c_str());
+  return text;
+}
+
+// The logs added up apart and joined give what adding every call in turn gives: with a
+// net billed in minute tiers called from both programs, whose fees hang on the order of
+// the calls, and with a total driven to the 32-bit limit and back, where the order of
+// the additions decides what is held.
+TEST(LogReuse, SumsJoinedInOrderAreThoseOfAddingCallByCall) {
+  for (const bool atTheLimit : {false, true}) {
+    SCOPED_TRACE(atTheLimit);
+    ReuseFixture f;
+    std::string a = yearOfCalls(9);
+    std::string b = yearOfCalls(10);
+    if (atTheLimit) {
+      // The first log brings 2 March's seconds within 90,000 of the limit; the second
+      // (whose times are the calls' ends) passes it with three calls of nine hours and
+      // comes back nine hours with the next.
+      for (int i = 0; i < 5965; ++i) a += callOn2March("10:00:00", "99:59:59", "FAR");
+      for (int i = 0; i < 3; ++i) b += callOn2March("23:00:00", "09:00:00", "FAR");
+      b += callOn2March("10:00:00", "-9:00:00", "BACK");
+    }
+    f.dir.write("a.log", a);
+    f.dir.write("b.log", b);
+    f.ctx->logReaders = 2;
+    for (const int offset : {0, -1}) {
+      f.show(offset);
+      const Totals plain = f.plain(offset);
+      const Totals& t = f.ctx->totals;
+      EXPECT_EQ(t.netFee, plain.netFee);
+      EXPECT_EQ(t.netRuleMinutes, plain.netRuleMinutes);
+      EXPECT_EQ(t.netDayFee, plain.netDayFee);
+      EXPECT_EQ(t.dayCharge, plain.dayCharge);
+      EXPECT_EQ(t.daySeconds, plain.daySeconds);
+      EXPECT_EQ(t.periodSeconds, plain.periodSeconds);
+      EXPECT_EQ(t.callNameTable, plain.callNameTable);
+      EXPECT_EQ(t.callNameCharge, plain.callNameCharge);
+      EXPECT_EQ(t.periodTelCharge, plain.periodTelCharge);
+      EXPECT_EQ(t.logGrandTotal, plain.logGrandTotal);
+      EXPECT_GT(t.netRuleMinutes[0][0][0], 60) << "the tiers are passed";
+    }
+    if (atTheLimit) {
+      // 2 March is day 9 of the period from 21 February.
+      f.show(0);
+      EXPECT_EQ(f.ctx->totals.daySeconds[9][0], std::numeric_limits<std::int32_t>::max() - 32400);
+    }
+  }
 }
 
 }  // namespace
