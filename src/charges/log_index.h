@@ -130,23 +130,25 @@ std::vector<std::uint64_t> pieceStarts(const RandomAccessFile& file, std::uint64
 // Joins the pieces' findings in file order, up to the first that ended the text.
 LogIndex joinPieces(std::vector<PieceIndex>& pieces);
 
-// Indexes the piece from `begin` to `end` with classify: classify(text, length) for a
-// whole line handed over where the reader holds it (without its line end), and
-// classify(LineBuffer) for a line or piece read the careful way.
+// Indexes the piece from `begin` to `end` with classify: classify(state, text, length)
+// for a whole line handed over where the reader holds it (without its line end), and
+// classify(state, LineBuffer) for a line or piece read the careful way; state, a
+// Classify::State, lives for the piece.
 template <class Classify>
 PieceIndex indexPiece(const RandomAccessFile& file, std::uint64_t begin, std::uint64_t end,
                       const Classify& classify, DosLineReader& r, LineBuffer& line) {
   PieceIndex piece;
   SegmentBuilder segments(begin);
+  typename Classify::State state{};
   r.restart(std::make_unique<RangeSource>(file, begin, end));
   for (;;) {
     r.forWholeLines([&](const char* text, std::size_t length) {
       segments.add(begin + r.offsetOf(text), true,
-                   classify(reinterpret_cast<const unsigned char*>(text), length));
+                   classify(state, reinterpret_cast<const unsigned char*>(text), length));
       return true;
     });
     if (!r.nextPiece(line)) break;
-    segments.add(0, false, classify(line));
+    segments.add(0, false, classify(state, line));
   }
   piece.segments = segments.finish();
   piece.readError = r.readError();

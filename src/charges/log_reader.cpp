@@ -69,17 +69,59 @@ class QuickFields {
                                                                                              : 13);
     }
     call.year = static_cast<std::int16_t>(detail::twoCharNumber(t + dateColumn_));
-    std::int32_t charge = 0;
-    // Six fixed places, unrolled and without a branch: blanks and commas among the digits
-    // would defeat prediction, and every line of every log passes here.
-    const unsigned char* c = t + chargeColumn_;
+    call.charge = chargeAt(t + chargeColumn_);
+    return 1;
+  }
+
+  // What read() found of a numeric date: the six bytes from the year to the second
+  // separator, whether they are separated as the layout wants, the year and month, and
+  // their month key.
+  struct DateSeen {
+    std::uint64_t bytes = ~std::uint64_t{0};
+    bool separated = false;
+    std::int16_t year = 0;
+    std::int16_t month = 0;
+    int key = -1;
+  };
+  // read() for the indexing, which needs the month key and the charge: a line whose date
+  // is written as the one before (lines of one day follow each other) has only its time
+  // colons and its charge read.
+  template <class Fields>
+  __attribute__((always_inline)) int readKeyed(const unsigned char* t, std::size_t length,
+                                               Fields& call, DateSeen& seen) const {
+    if (monthName_ || !usable_ || length < reach_) {
+      const int quick = read(t, length, call);
+      if (quick > 0) call.key = monthKey(call.year, call.month);
+      return quick;
+    }
+    if (t[timeColumn_ + 2] != ':' || t[timeColumn_ + 5] != ':') return 0;
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, t + dateColumn_, 6);
+    if (bytes != seen.bytes) {
+      seen.bytes = bytes;
+      const unsigned char sep = t[dateColumn_ + 2];
+      seen.separated = sep == t[dateColumn_ + 5] && separator_[sep];
+      seen.month = static_cast<std::int16_t>(detail::twoCharNumber(t + dateColumn_ + 3));
+      seen.year = static_cast<std::int16_t>(detail::twoCharNumber(t + dateColumn_));
+      seen.key = monthKey(seen.year, seen.month);
+    }
+    if (!seen.separated) return 0;
+    call.year = seen.year;
+    call.month = seen.month;
+    call.key = seen.key;
+    call.charge = chargeAt(t + chargeColumn_);
+    return 1;
+  }
+
+  // The decimal digits of the six charge places, every other character dropped: six
+  // fixed places, unrolled and without a branch, as blanks and commas among the digits
+  // would defeat prediction, and every line of every log passes here.
+  static std::int32_t chargeAt(const unsigned char* c) {
     const auto place = [](std::int32_t value, unsigned char ch) {
       const unsigned digit = static_cast<unsigned>(ch) - '0';
       return digit <= 9 ? value * 10 + static_cast<std::int32_t>(digit) : value;
     };
-    charge = place(place(place(place(place(place(charge, c[0]), c[1]), c[2]), c[3]), c[4]), c[5]);
-    call.charge = charge;
-    return 1;
+    return place(place(place(place(place(place(0, c[0]), c[1]), c[2]), c[3]), c[4]), c[5]);
   }
 
   // The day of a line that read() accepted.
@@ -183,10 +225,11 @@ class PeriodFilter {
   bool everything_ = false;
 };
 
-// The year, month and charge that the indexing of a log takes from a line.
+// The year, month, month key and charge that the indexing of a log takes from a line.
 struct DateCharge {
   std::int16_t year = 0;
   std::int16_t month = 0;
+  int key = -1;
   std::int32_t charge = 0;
 };
 
@@ -195,24 +238,26 @@ struct DateCharge {
 class IndexClassify {
  public:
   explicit IndexClassify(const SoftwareEntry& sw) : sw_(&sw), quick_(sw) {}
+  // What one piece's reading remembers from line to line.
+  using State = QuickFields::DateSeen;
   // A whole line without its line end, where the reader holds it.
-  IndexedLine operator()(const unsigned char* text, std::size_t length) const {
+  IndexedLine operator()(State& state, const unsigned char* text, std::size_t length) const {
     DateCharge fields;
-    const int quick = quick_.read(text, length, fields);
+    const int quick = quick_.readKeyed(text, length, fields, state);
     if (quick < 0) {
       LineBuffer line;
       line.setLine(std::string_view(reinterpret_cast<const char*>(text), length));
-      return (*this)(line);
+      return (*this)(state, line);
     }
     IndexedLine out;
     if (quick == 0) return out;
     out.accepted = true;
-    out.key = monthKey(fields.year, fields.month);
+    out.key = fields.key;
     out.charge = fields.charge;
     return out;
   }
   // A line or piece read the careful way.
-  IndexedLine operator()(const LineBuffer& line) const {
+  IndexedLine operator()(State&, const LineBuffer& line) const {
     CallRecord call;
     IndexedLine out;
     if (checkedLogDate(line, *sw_, call) != LogLineFault::None) return out;

@@ -58,11 +58,12 @@ struct TestClassify {
     }
     return line;
   }
-  IndexedLine operator()(const unsigned char* t, std::size_t length) const {
+  struct State {};
+  IndexedLine operator()(State&, const unsigned char* t, std::size_t length) const {
     return read(t, length);
   }
   // A piece read the careful way: without its line end, as a whole line would be.
-  IndexedLine operator()(const LineBuffer& line) const {
+  IndexedLine operator()(State&, const LineBuffer& line) const {
     std::size_t length = line.length;
     if (length > 0 && line.text[length - 1] == '\n') --length;
     return read(reinterpret_cast<const unsigned char*>(line.text), length);
@@ -168,7 +169,7 @@ TEST(LogIndex, EachSegmentReadAloneGivesItsOwnLines) {
         for (const std::string& line : plainLines(file, segment.begin, end)) {
           joined.push_back(line);
           const IndexedLine read =
-              TestClassify{}(reinterpret_cast<const unsigned char*>(line.data()), line.size());
+              TestClassify{}.read(reinterpret_cast<const unsigned char*>(line.data()), line.size());
           if (!read.accepted) continue;
           own += read.charge;
           if (read.key >= 0) {
