@@ -1,4 +1,4 @@
-// Padding specs of terminfo strings, as terminfo(5) describes them: a number of
+// Padding marks of terminfo strings, as terminfo(5) describes them: a number of
 // milliseconds with at most one decimal, then '*' (per line affected) and '/'
 // (mandatory) in either order.
 #include "present/terminfo_padding.h"
@@ -13,10 +13,10 @@ namespace {
 // terminals, not for stalling the screen.
 constexpr long kLongestTenthsOfMs = 10000;
 
-// One spec at text[at] (just past "$<"); false when it is not one. tenths gets the delay
+// One padding mark at text[at] (just past "$<"); false when it is not one. tenths gets the delay
 // in tenths of a millisecond, end the index past '>'.
-bool parseSpec(std::string_view text, std::size_t at, long& tenths, bool& perLine, bool& mandatory,
-               std::size_t& end) {
+bool parsePaddingMark(std::string_view text, std::size_t at, long& tenths, bool& perLine,
+                      bool& mandatory, std::size_t& end) {
   std::size_t i = at;
   long whole = 0;
   bool digits = false;
@@ -70,7 +70,7 @@ std::string withPadding(std::string_view capability, int linesAffected, const Pa
     bool mandatory = false;
     std::size_t end = 0;
     if (capability[i] != '$' || i + 1 >= capability.size() || capability[i + 1] != '<' ||
-        !parseSpec(capability, i + 2, tenths, perLine, mandatory, end)) {
+        !parsePaddingMark(capability, i + 2, tenths, perLine, mandatory, end)) {
       out.push_back(capability[i]);
       ++i;
       continue;

@@ -21,9 +21,9 @@ struct PaddingRules {
 PaddingRules terminfoPaddingRules(bool xon, int paddingBaud, bool noPadCharacter,
                                   const char* padString, long baud);
 
-// The capability with each padding spec replaced by the pad characters the rules ask
-// for, or by nothing; linesAffected multiplies a spec marked '*'. Text that only looks
-// like a spec ("$<x>") is kept as it is.
+// The capability with each padding mark replaced by the pad characters the rules ask
+// for, or by nothing; linesAffected multiplies a mark written '*'. Text that only looks
+// like a mark ("$<x>") is kept as it is.
 std::string withPadding(std::string_view capability, int linesAffected, const PaddingRules& rules);
 
 }  // namespace mibo

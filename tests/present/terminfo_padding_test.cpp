@@ -1,4 +1,4 @@
-// Terminfo padding specs: taken out, or turned into pad characters where needed.
+// Terminfo padding marks: taken out, or turned into pad characters where needed.
 #include "present/terminfo_padding.h"
 
 #include <gtest/gtest.h>
