@@ -78,16 +78,8 @@ std::unique_ptr<RandomAccessFile> openRandomAccessFile(const std::string& path) 
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-  // Non-blocking only for the open, so a FIFO put in its place meanwhile cannot hang it.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = openRegularFile(path, st);
   if (fd < 0) return nullptr;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 
   FileIdentity identity;
   identity.device = static_cast<std::uint64_t>(st.st_dev);

@@ -197,21 +197,24 @@ bool DosLineReader::carefulPiece(LineBuffer& buf) {
   return true;
 }
 
-std::unique_ptr<DosLineReader> openDosTextFile(const std::string& path) {
-  if (path.empty()) return nullptr;
-  // Only a regular file is a file here: a device (/dev/zero never ends), a FIFO or a
-  // socket counts as not there. Looked at before the open, which a device could notice.
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-  // Non-blocking only for the open, so a FIFO put in its place meanwhile cannot hang it.
+int openRegularFile(const std::string& path, struct stat& st) {
+  if (path.empty()) return -1;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return nullptr;
+  if (fd < 0) return -1;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return nullptr;
+    return -1;
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+std::unique_ptr<DosLineReader> openDosTextFile(const std::string& path) {
+  struct stat st {};
+  const int fd = openRegularFile(path, st);
+  if (fd < 0) return nullptr;
   return std::make_unique<DosLineReader>(std::make_unique<FdSource>(fd));
 }
 

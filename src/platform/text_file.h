@@ -2,6 +2,8 @@
 // Ctrl-Z ends the file.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -139,5 +141,12 @@ class DosLineReader {
 // Opens a file for reading as MS-DOS did: nullptr when it cannot be opened or is no
 // regular file after following symbolic links (a directory, a device, a FIFO).
 std::unique_ptr<DosLineReader> openDosTextFile(const std::string& path);
+
+// A descriptor open for reading on path when it is a regular file after following
+// links, -1 otherwise; st holds what fstat said of the open file. A device (/dev/zero
+// never ends), a FIFO or a socket counts as not there: it is looked at before the open,
+// which a device could notice, and opened without blocking, so that a FIFO put in its
+// place meanwhile cannot hang the open.
+int openRegularFile(const std::string& path, struct stat& st);
 
 }  // namespace mibo

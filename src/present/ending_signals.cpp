@@ -9,6 +9,10 @@ namespace mibo {
 
 void endBySignal(int signal) {
   std::fflush(nullptr);
+  raiseWithDefaultAction(signal);
+}
+
+void raiseWithDefaultAction(int signal) {
   struct sigaction defaults {};
   defaults.sa_handler = SIG_DFL;
   sigemptyset(&defaults.sa_mask);

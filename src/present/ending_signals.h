@@ -15,4 +15,7 @@ inline constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
 // action is not to end the process.
 void endBySignal(int signal);
 
+// endBySignal without the flush, safe inside a signal handler.
+void raiseWithDefaultAction(int signal);
+
 }  // namespace mibo

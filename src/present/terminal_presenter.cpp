@@ -68,15 +68,7 @@ extern "C" void onPresenterSignal(int signal) {
       if (signalBridge.haveSavedModes) {
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &signalBridge.savedModes);
       }
-      struct sigaction defaults {};
-      defaults.sa_handler = SIG_DFL;
-      sigemptyset(&defaults.sa_mask);
-      ::sigaction(signal, &defaults, nullptr);
-      sigset_t only;
-      sigemptyset(&only);
-      sigaddset(&only, signal);
-      ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-      ::raise(signal);
+      raiseWithDefaultAction(signal);
       ::_exit(128 + signal);
     }
     signalBridge.endingSignal = signal;
