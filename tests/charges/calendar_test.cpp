@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "support/charges_fixture.h"
+#include "support/periods.h"
 
 namespace mibo::test {
 namespace {
@@ -413,17 +414,7 @@ TEST(Holidays, HolidaysSubstitutesAndWeekends) {
   }
 }
 
-// A period from its start and end dates.
-AggregationPeriod period(int sy, int sm, int sd, int ey, int em, int ed) {
-  AggregationPeriod p;
-  p.startYear = static_cast<std::int16_t>(sy);
-  p.startMonth = static_cast<std::int16_t>(sm);
-  p.startDay = static_cast<std::int16_t>(sd);
-  p.endYear = static_cast<std::int16_t>(ey);
-  p.endMonth = static_cast<std::int16_t>(em);
-  p.endDay = static_cast<std::int16_t>(ed);
-  return p;
-}
+using test::period;
 
 TEST(PeriodDays, CountPeriodDaysTable) {
   Calendar calendar;

@@ -7,6 +7,7 @@
 
 #include "platform/display.h"
 #include "screen/screen.h"
+#include "support/periods.h"
 #include "support/screen_colours.h"
 #include "support/test_support.h"
 
@@ -15,16 +16,7 @@ namespace {
 
 using test::textAt;
 
-AggregationPeriod period(int sy, int sm, int sd, int ey, int em, int ed) {
-  AggregationPeriod p;
-  p.startYear = static_cast<std::int16_t>(sy);
-  p.startMonth = static_cast<std::int16_t>(sm);
-  p.startDay = static_cast<std::int16_t>(sd);
-  p.endYear = static_cast<std::int16_t>(ey);
-  p.endMonth = static_cast<std::int16_t>(em);
-  p.endDay = static_cast<std::int16_t>(ed);
-  return p;
-}
+using test::period;
 
 class SummaryTest : public ::testing::Test {
  protected:
