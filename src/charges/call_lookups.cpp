@@ -47,13 +47,7 @@ DateFacts DateLookup::compute(int year, int month, int day) const {
   return facts;
 }
 
-NameLookup::NameLookup(const Context& ctx, int keyLength)
-    : ctx_(ctx), keyLength_(keyLength), slots_(kSlots) {}
-
-NameLookup::Slot* NameLookup::find(std::string_view name) {
-  if (name.size() > Slot{}.name.size()) return nullptr;
-  // The first and the last eight bytes and the length, mixed: names of one log differ
-  // in few places, and this is done for every call.
+std::size_t destinationHash(std::string_view name) {
   std::uint64_t head = 0;
   std::uint64_t tail = 0;
   const std::size_t n = std::min<std::size_t>(name.size(), 8);
@@ -61,7 +55,99 @@ NameLookup::Slot* NameLookup::find(std::string_view name) {
   std::memcpy(&tail, name.data() + name.size() - n, n);
   const std::uint64_t mixed =
       (head * 0x9E3779B97F4A7C15ULL) ^ (tail + name.size()) * 0xC2B2AE3D27D4EB4FULL;
-  const auto hash = static_cast<std::size_t>(mixed >> 40);
+  return static_cast<std::size_t>(mixed >> 40);
+}
+
+namespace {
+
+// The slot of `name` in an open-addressed table of names, or the free slot where it
+// would go; the table always has a free slot.
+template <class Slots>
+auto& slotOf(Slots& slots, std::string_view name) {
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t i = destinationHash(name) & mask;; i = (i + 1) & mask) {
+    auto& slot = slots[i];
+    if (!slot.used || (slot.length == name.size() &&
+                       std::memcmp(slot.name.data(), name.data(), name.size()) == 0)) {
+      return slot;
+    }
+  }
+}
+
+}  // namespace
+
+NameLookup::NameLookup(const Context& ctx, int keyLength, const KnownNames* known)
+    : ctx_(ctx), keyLength_(keyLength), known_(known), slots_(kSlots) {
+  if (known_ != nullptr &&
+      (known_->slots.size() != kSlots || known_->fingerprint != fingerprint(ctx, keyLength))) {
+    known_ = nullptr;
+  }
+}
+
+std::uint64_t NameLookup::fingerprint(const Context& ctx, int keyLength) {
+  // FNV-1a over the key length and every net's names, each name ended by a zero.
+  std::uint64_t hash = 14695981039346656037ULL;
+  const auto mix = [&](unsigned char c) { hash = (hash ^ c) * 1099511628211ULL; };
+  const auto mixNumber = [&](int n) {
+    for (int i = 0; i < 4; ++i)
+      mix(static_cast<unsigned char>(static_cast<unsigned>(n) >> (8 * i)));
+  };
+  mixNumber(keyLength);
+  const int count = std::clamp(ctx.config.netCount, 0, kMaxNets);
+  mixNumber(count);
+  for (int n = 0; n < count; ++n) {
+    const NetEntry& net = ctx.config.netTable[static_cast<std::size_t>(n)];
+    mixNumber(static_cast<int>(net.names.size()));
+    for (const std::string& name : net.names) {
+      for (const char c : name) mix(static_cast<unsigned char>(c));
+      mix(0);
+    }
+  }
+  return hash;
+}
+
+void NameLookup::remember(KnownNames& known, std::uint64_t fingerprint,
+                          const std::vector<KnownName>& names) {
+  if (known.slots.size() != kSlots || known.fingerprint != fingerprint) {
+    known = KnownNames{fingerprint, std::vector<KnownName>(kSlots), 0};
+  }
+  for (const KnownName& name : names) {
+    if (known.held >= kMaxNames) return;
+    KnownName& slot = slotOf(known.slots, std::string_view(name.name.data(), name.length));
+    if (slot.used) continue;
+    slot = name;
+    slot.used = true;
+    ++known.held;
+  }
+}
+
+std::vector<KnownName> NameLookup::newlyKnown() const {
+  std::vector<KnownName> names;
+  for (const Slot& slot : slots_) {
+    if (!slot.newlyKnown) continue;
+    KnownName& name = names.emplace_back();
+    name.length = slot.length;
+    name.nets = slot.nets;
+    name.name = slot.name;
+  }
+  return names;
+}
+
+std::uint32_t NameLookup::netsOf(std::string_view name, bool& worked) const {
+  if (known_ != nullptr && name.size() <= KnownName{}.name.size()) {
+    const KnownName& slot = slotOf(known_->slots, name);
+    if (slot.used) {
+      worked = false;
+      return slot.nets;
+    }
+  }
+  worked = true;
+  return matchNets(name);
+}
+
+NameLookup::Slot* NameLookup::find(std::string_view name) {
+  if (name.size() > Slot{}.name.size()) return nullptr;
+  const std::size_t hash = destinationHash(name);
   for (std::size_t i = hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
     Slot& slot = slots_[i];
     if (!slot.used) {
@@ -93,10 +179,12 @@ std::uint32_t NameLookup::matchNets(std::string_view name) const {
 
 std::uint32_t NameLookup::nets(const Name& looked) {
   Slot* slot = looked.slot;
-  if (slot == nullptr) return matchNets(looked.text);
+  bool worked = false;
+  if (slot == nullptr) return netsOf(looked.text, worked);
   if (!slot->netsKnown) {
-    slot->nets = matchNets(looked.text);
+    slot->nets = netsOf(looked.text, worked);
     slot->netsKnown = true;
+    slot->newlyKnown = worked;
   }
   return slot->nets;
 }

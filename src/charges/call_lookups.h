@@ -82,6 +82,8 @@ struct ProgramSums {
     std::int64_t minutes = 0;
   };
   std::vector<TierCall> tierCalls;
+  // The destination names whose nets were worked out for these sums, for later loadings.
+  std::vector<KnownName> newlyKnown;
   // The sum over the calls of the largest amount each adds to any one total: while the
   // totals stay this far from the 32-bit limits, no sum is ever held at a limit, and the
   // order in which the calls are added changes nothing.
@@ -89,11 +91,17 @@ struct ProgramSums {
   bool readError = false;
 };
 
+// A hash of a destination name: its first and last eight bytes and its length, mixed,
+// since the names of one log differ in few places and this is done for every call.
+std::size_t destinationHash(std::string_view name);
+
 // What the nets and the destination table say of each destination name of one program's
 // log in one loading.
 class NameLookup {
  public:
-  NameLookup(const Context& ctx, int keyLength);
+  // `known` (nullptr: none) answers for the names it holds when their fingerprint is
+  // this loading's; it is only read.
+  NameLookup(const Context& ctx, int keyLength, const KnownNames* known = nullptr);
   int keyLength() const { return keyLength_; }
   struct Slot;
   // A destination name looked up once for the uses below.
@@ -106,6 +114,15 @@ class NameLookup {
   std::uint32_t nets(const Name& name);
   // Lists a call of the shown period for the destination table (ProgramSums::names).
   void listName(ProgramSums& sums, const Name& name, std::int32_t charge);
+  // The names whose nets this lookup worked out, not found in `known`.
+  std::vector<KnownName> newlyKnown() const;
+
+  // Which net names and key length a loading matches names with.
+  static std::uint64_t fingerprint(const Context& ctx, int keyLength);
+  // Adds names to `known`, made anew when its fingerprint is not this one; names that
+  // find no room are left out.
+  static void remember(KnownNames& known, std::uint64_t fingerprint,
+                       const std::vector<KnownName>& names);
 
  private:
   static constexpr std::size_t kSlots = 512;  // a power of two
@@ -118,6 +135,7 @@ class NameLookup {
     std::uint8_t length = 0;
     bool used = false;
     bool netsKnown = false;
+    bool newlyKnown = false;        // its nets worked out here, not taken from `known`
     std::int16_t entry = kUnknown;  // its place in ProgramSums::names, or kUnknown
     std::uint32_t nets = 0;
     std::array<char, 35> name{};
@@ -127,9 +145,12 @@ class NameLookup {
   // The slot of a name, or nullptr when it is not held and no room is left for it.
   Slot* find(std::string_view name);
   std::uint32_t matchNets(std::string_view name) const;
+  // The nets of a name, from `known` when it holds the name.
+  std::uint32_t netsOf(std::string_view name, bool& worked) const;
 
   const Context& ctx_;
   int keyLength_;
+  const KnownNames* known_;
   std::vector<Slot> slots_;
   std::size_t held_ = 0;
 };

@@ -3,11 +3,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "charges/call_lookups.h"
+#include "charges/log_index.h"
 #include "config/config.h"
 #include "state/context.h"
 
@@ -80,9 +82,12 @@ void applyProgramLog(Context& ctx, int sw, const LogScan& scan);
 FileRead readProgramLog(Context& ctx, int sw);
 // Reading the logs by position, with what one reading of a whole log gave kept for the
 // next loading while the log is unchanged (ctx.logMemos; see charges/log_index.h).
-// At most this many threads read logs side by side, in pieces of about this many bytes.
+// At most this many threads read logs side by side, in pieces of about this many bytes
+// when a whole log is indexed, and in parts of about this many when a loading adds up
+// what its periods may hold.
 constexpr int kMaxLogThreads = 8;
 constexpr std::uint64_t kLogPieceBytes = std::uint64_t{1} << 20;
+constexpr std::uint64_t kLogPartBytes = std::uint64_t{64} << 10;
 // Program sw's log opened by position, or nullptr when it cannot be opened.
 std::unique_ptr<RandomAccessFile> openProgramLogFile(const Context& ctx, int sw);
 // Gives ctx.logMemos[sw] the index of files[sw] for every program: a kept index while
@@ -90,11 +95,15 @@ std::unique_ptr<RandomAccessFile> openProgramLogFile(const Context& ctx, int sw)
 // the next loading when the file is settled and read without error). Programs whose log
 // is not open keep nothing.
 void indexProgramLogs(Context& ctx, const std::vector<std::unique_ptr<RandomAccessFile>>& files);
-// Adds up program sw's log by its index into its sums: reads the parts some period of
-// the loading may hold and takes the charges of the others (a read error ends it, the
-// lines before it counting, and is noted in the sums). Safe beside other programs'.
-void sumIndexedLog(const Context& ctx, int sw, const RandomAccessFile& file, const LogIndex& index,
-                   const DateLookup& dates, DosLineReader& reader, ProgramSums& sums);
+// The steps that add up program sw's log by its index, in file order: the parts some
+// period of the loading may hold, each about partBytes long at most (0: no limit), are
+// read; the others give their charges.
+std::vector<IndexStep> indexedLogSteps(const Context& ctx, int sw, const LogIndex& index,
+                                       std::uint64_t partBytes = 0);
+// Adds up one step of program sw's log into sums of its own (a read error ends it, the
+// lines before it counting, and is noted in the sums). Safe beside other steps'.
+void sumLogStep(const Context& ctx, int sw, const RandomAccessFile& file, const IndexStep& step,
+                const DateLookup& dates, DosLineReader& reader, ProgramSums& sums);
 // The same added straight to the totals one call after another, the plain way; false
 // after a read error.
 bool applyIndexedLog(Context& ctx, int sw, const RandomAccessFile& file, const LogIndex& index,
@@ -181,9 +190,10 @@ void accumulateCall(Context& ctx, int sw, const CallRecord& call,
 // The same into the sums of the call's program, with the lookups of the loading.
 void addCallToSums(const Context& ctx, const CallRecord& call, CallLookups& lookups,
                    ProgramSums& sums);
-// Adds program sw's sums to the totals, as adding its calls one by one would; false, with
-// nothing added, when the totals lie so near the 32-bit limits that the order of the
-// additions could matter (the log is then added the plain way).
-bool joinProgramSums(Context& ctx, int sw, const ProgramSums& sums);
+// Adds the sums of program sw's log, each of a part of it in file order, to the totals,
+// as adding its calls one by one would; false, with nothing added, when the totals lie
+// so near the 32-bit limits that the order of the additions could matter (the log is
+// then added the plain way).
+bool joinProgramSums(Context& ctx, int sw, std::span<const ProgramSums> parts);
 
 }  // namespace mibo

@@ -88,14 +88,16 @@ LogIndex joinPieces(std::vector<PieceIndex>& pieces) {
 
 namespace mibo {
 
-std::vector<IndexStep> stepsFor(const LogIndex& index, const WantedMonths& wanted) {
+std::vector<IndexStep> stepsFor(const LogIndex& index, const WantedMonths& wanted,
+                                std::uint64_t partBytes) {
   std::vector<IndexStep> steps;
   const std::vector<LogSegment>& segments = index.segments;
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const std::uint64_t end =
         i + 1 < segments.size() ? segments[i + 1].begin : RangeSource::kToTheEnd;
     const bool read = wanted.wants(segments[i]);
-    if (!steps.empty() && steps.back().read == read && read) {
+    if (!steps.empty() && steps.back().read && read &&
+        (partBytes == 0 || steps.back().end - steps.back().begin < partBytes)) {
       steps.back().end = end;
     } else if (!steps.empty() && !steps.back().read && !read) {
       steps.back().charges += segments[i].charges;

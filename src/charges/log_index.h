@@ -66,8 +66,10 @@ struct IndexStep {
   std::uint64_t end = 0;
   std::int64_t charges = 0;
 };
-// The steps in file order; neighbouring wanted segments are read in one go.
-std::vector<IndexStep> stepsFor(const LogIndex& index, const WantedMonths& wanted);
+// The steps in file order; neighbouring wanted segments are read in one go, up to about
+// partBytes at a time (0: no limit) so that a long read can be shared among threads.
+std::vector<IndexStep> stepsFor(const LogIndex& index, const WantedMonths& wanted,
+                                std::uint64_t partBytes = 0);
 
 namespace detail {
 

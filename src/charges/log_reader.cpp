@@ -412,7 +412,7 @@ void applyProgramLog(Context& ctx, int sw, const LogScan& scan) {
   CallLookups lookups{dates, NameLookup(ctx, entry.keyLength)};
   ProgramSums sums;
   for (const CallRecord& call : scan.calls) addCallToSums(ctx, call, lookups, sums);
-  if (!joinProgramSums(ctx, sw, sums)) {
+  if (!joinProgramSums(ctx, sw, {&sums, 1})) {
     const NetNameFilter names = makeNetNameFilter(ctx, entry.keyLength);
     for (const CallRecord& call : scan.calls) accumulateCall(ctx, sw, call, &names);
   }
@@ -469,51 +469,33 @@ void indexProgramLogs(Context& ctx, const std::vector<std::unique_ptr<RandomAcce
   }
 }
 
-namespace {
-
-// Reads program sw's log by its index: each part some period of the loading may hold
-// with `lines`, its calls to sink, and the charges of the other parts. Returns the
-// charges of the lines that are no calls for the sink, and whether a read error ended it.
-template <class Sink>
-std::pair<std::int64_t, bool> readIndexedLog(const Context& ctx, const SoftwareEntry& entry,
-                                             const LogLines& lines, const RandomAccessFile& file,
-                                             const LogIndex& index, DosLineReader& reader,
-                                             Sink&& sink) {
-  LineBuffer line;
+std::vector<IndexStep> indexedLogSteps(const Context& ctx, int sw, const LogIndex& index,
+                                       std::uint64_t partBytes) {
+  if (sw < 0 || sw >= kMaxPrograms) return {};
   // After a read error the index holds only what came before it: the log is read the
   // plain way, from its start, as a loading without an index would.
-  std::vector<IndexStep> steps;
-  if (index.readError) {
-    steps.push_back({true, 0, RangeSource::kToTheEnd, 0});
-  } else {
-    steps = stepsFor(index, wantedMonths(ctx, entry.timeIsEnd == 1));
-  }
-  std::int64_t outside = 0;
-  for (const IndexStep& step : steps) {
-    if (!step.read) {
-      outside += step.charges;
-      continue;
-    }
-    reader.restart(std::make_unique<RangeSource>(file, step.begin, step.end));
-    outside += lines.read(reader, line, sink);
-    if (reader.readError()) return {outside, true};
-  }
-  return {outside, false};
+  if (index.readError) return {{true, 0, RangeSource::kToTheEnd, 0}};
+  const SoftwareEntry& entry = ctx.config.softwareTable[static_cast<std::size_t>(sw)];
+  return stepsFor(index, wantedMonths(ctx, entry.timeIsEnd == 1), partBytes);
 }
 
-}  // namespace
-
-void sumIndexedLog(const Context& ctx, int sw, const RandomAccessFile& file, const LogIndex& index,
-                   const DateLookup& dates, DosLineReader& reader, ProgramSums& sums) {
+void sumLogStep(const Context& ctx, int sw, const RandomAccessFile& file, const IndexStep& step,
+                const DateLookup& dates, DosLineReader& reader, ProgramSums& sums) {
   if (sw < 0 || sw >= kMaxPrograms) return;
+  if (!step.read) {
+    sums.logGrandTotal += step.charges;
+    return;
+  }
   const SoftwareEntry& entry = ctx.config.softwareTable[static_cast<std::size_t>(sw)];
   const LogLines lines(ctx, entry, false);
-  CallLookups lookups{dates, NameLookup(ctx, entry.keyLength)};
-  const auto [outside, readError] =
-      readIndexedLog(ctx, entry, lines, file, index, reader,
-                     [&](const CallRecord& call) { addCallToSums(ctx, call, lookups, sums); });
-  sums.logGrandTotal += outside;
-  sums.readError = readError;
+  CallLookups lookups{
+      dates, NameLookup(ctx, entry.keyLength, &ctx.logMemos[static_cast<std::size_t>(sw)].names)};
+  LineBuffer line;
+  reader.restart(std::make_unique<RangeSource>(file, step.begin, step.end));
+  sums.logGrandTotal += lines.read(
+      reader, line, [&](const CallRecord& call) { addCallToSums(ctx, call, lookups, sums); });
+  sums.readError = reader.readError();
+  sums.newlyKnown = lookups.names.newlyKnown();
 }
 
 bool applyIndexedLog(Context& ctx, int sw, const RandomAccessFile& file, const LogIndex& index,
@@ -522,9 +504,22 @@ bool applyIndexedLog(Context& ctx, int sw, const RandomAccessFile& file, const L
   const SoftwareEntry& entry = ctx.config.softwareTable[static_cast<std::size_t>(sw)];
   const LogLines lines(ctx, entry);
   const NetNameFilter names = makeNetNameFilter(ctx, entry.keyLength);
-  const auto [outside, readError] =
-      readIndexedLog(ctx, entry, lines, file, index, reader,
-                     [&](const CallRecord& call) { accumulateCall(ctx, sw, call, &names); });
+  LineBuffer line;
+  std::int64_t outside = 0;
+  bool readError = false;
+  for (const IndexStep& step : indexedLogSteps(ctx, sw, index)) {
+    if (!step.read) {
+      outside += step.charges;
+      continue;
+    }
+    reader.restart(std::make_unique<RangeSource>(file, step.begin, step.end));
+    outside += lines.read(reader, line,
+                          [&](const CallRecord& call) { accumulateCall(ctx, sw, call, &names); });
+    if (reader.readError()) {
+      readError = true;
+      break;
+    }
+  }
   addSaturated(ctx.totals.logGrandTotal, outside);
   return !readError;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <string_view>
 #include <type_traits>
 
 #include "charges/call_lookups.h"
@@ -55,10 +56,24 @@ void addProgram(Totals& t, std::size_t sw) {
   }
 }
 
+// One step of a program's log in a loading by position.
+struct LogPart {
+  std::size_t sw;
+  IndexStep step;
+};
+
+// How many threads add up parts that together read `bytes`: a thread for every few
+// parts' worth, so that a small loading is not slowed by starting threads.
+int partThreads(const Context& ctx, std::uint64_t bytes, std::uint64_t partBytes) {
+  const std::uint64_t wanted = bytes / (2 * partBytes) + 1;
+  return static_cast<int>(
+      std::min<std::uint64_t>(wanted, static_cast<std::uint64_t>(logThreads(ctx))));
+}
+
 // The logs read by position: a log unchanged since an earlier loading is not read again
-// in full, only the parts of it some period of this loading may hold. The logs are added
-// up side by side, each into sums of its own, and the sums joined in program order.
-// Returns the number of logs a read error cut short.
+// in full, only the parts of it some period of this loading may hold. The parts are
+// added up side by side, each into sums of its own, and the sums joined in file order
+// and program order. Returns the number of logs a read error cut short.
 int readLogsByPosition(Context& ctx, int programs) {
   Totals& t = ctx.totals;
   const auto count = static_cast<std::size_t>(programs);
@@ -70,16 +85,32 @@ int readLogsByPosition(Context& ctx, int programs) {
   for (std::size_t sw = count; sw < ctx.logMemos.size(); ++sw) ctx.logMemos[sw] = LogMemo{};
   indexProgramLogs(ctx, files);
 
+  const std::uint64_t partBytes = ctx.logPieceBytes > 0 ? ctx.logPieceBytes : kLogPartBytes;
+  std::vector<LogPart> parts;
+  std::vector<std::size_t> firstPart;
+  std::uint64_t bytes = 0;
+  for (std::size_t sw = 0; sw < count; ++sw) {
+    firstPart.push_back(parts.size());
+    if (!files[sw]) continue;
+    const std::uint64_t size = files[sw]->identity().size;
+    for (const IndexStep& step :
+         indexedLogSteps(ctx, static_cast<int>(sw), ctx.logMemos[sw].index, partBytes)) {
+      parts.push_back({sw, step});
+      if (step.read) bytes += std::min(step.end, size) - std::min(step.begin, size);
+    }
+  }
+  firstPart.push_back(parts.size());
+
   const DateLookup dates(ctx);
-  std::vector<ProgramSums> sums(count);
-  const int threads = logThreads(ctx);
+  std::vector<ProgramSums> sums(parts.size());
+  const int threads = partThreads(ctx, bytes, partBytes);
   std::vector<std::unique_ptr<DosLineReader>> readers(static_cast<std::size_t>(threads));
   for (auto& reader : readers) reader = std::make_unique<DosLineReader>(nullptr);
   const Context& reading = ctx;
-  runSideBySide(count, threads, [&](std::size_t sw, int worker) {
-    if (!files[sw]) return;
-    sumIndexedLog(reading, static_cast<int>(sw), *files[sw], reading.logMemos[sw].index, dates,
-                  *readers[static_cast<std::size_t>(worker)], sums[sw]);
+  runSideBySide(parts.size(), threads, [&](std::size_t i, int worker) {
+    const LogPart& part = parts[i];
+    sumLogStep(reading, static_cast<int>(part.sw), *files[part.sw], part.step, dates,
+               *readers[static_cast<std::size_t>(worker)], sums[i]);
   });
 
   int readErrors = 0;
@@ -87,9 +118,18 @@ int readLogsByPosition(Context& ctx, int programs) {
     clearProgram(t, sw);
     if (files[sw]) {
       LogMemo& memo = ctx.logMemos[sw];
-      bool readError = sums[sw].readError;
+      // A read error ends the log: the parts after it are not taken.
+      std::size_t end = firstPart[sw];
+      bool readError = false;
+      while (end < firstPart[sw + 1] && !readError) readError = sums[end++].readError;
+      const std::span<const ProgramSums> own(sums.data() + firstPart[sw], end - firstPart[sw]);
+      const std::uint64_t fingerprint =
+          NameLookup::fingerprint(ctx, ctx.config.softwareTable[sw].keyLength);
+      for (const ProgramSums& part : own) {
+        NameLookup::remember(memo.names, fingerprint, part.newlyKnown);
+      }
       // Totals near the limits: the calls are added one by one, as they always could be.
-      if (!joinProgramSums(ctx, static_cast<int>(sw), sums[sw])) {
+      if (!joinProgramSums(ctx, static_cast<int>(sw), own)) {
         readError =
             !applyIndexedLog(ctx, static_cast<int>(sw), *files[sw], memo.index, *readers[0]);
       }
@@ -220,34 +260,81 @@ std::int64_t largest(const Values& values) {
   return most;
 }
 
-// Adds sums to totals of the same shape.
+// Adds sums to totals of the same shape that they cannot take past the 32-bit limits
+// (joinProgramSums makes sure), so that no addition needs to hold at a limit.
 template <class Total, class Sum>
 void addAll(Total& total, const Sum& sum) {
   for (std::size_t i = 0; i < total.size(); ++i) {
     if constexpr (std::is_integral_v<std::decay_t<decltype(total[i])>>) {
-      addSaturated(total[i], sum[i]);
+      total[i] = static_cast<std::int32_t>(static_cast<std::int64_t>(total[i]) + sum[i]);
     } else {
       addAll(total[i], sum[i]);
     }
   }
 }
 
-}  // namespace
+// The destination entries the names of one program's parts were found under, so that a
+// name met again in a later part is not looked up again. Entries are only ever added
+// behind the others, so the first entry a name matches stays the first.
+class FoundNames {
+ public:
+  // Room for `names` names.
+  explicit FoundNames(std::size_t names) {
+    std::size_t size = 64;
+    while (size < 2 * names + 2) size *= 2;
+    slots_.resize(size);
+  }
+  // The entry found for a name, or nullptr when it has not been met.
+  const int* find(std::string_view name) {
+    const Slot& slot = slotOf(name);
+    return slot.used ? &slot.entry : nullptr;
+  }
+  void add(std::string_view name, int entry) {
+    Slot& slot = slotOf(name);
+    slot = {name, entry, true};
+  }
 
-bool joinProgramSums(Context& ctx, int sw, const ProgramSums& sums) {
+ private:
+  struct Slot {
+    std::string_view name;
+    int entry = -1;
+    bool used = false;
+  };
+  Slot& slotOf(std::string_view name) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = destinationHash(name) & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (!slot.used || slot.name == name) return slot;
+    }
+  }
+  std::vector<Slot> slots_;
+};
+
+// The entry a listed destination counts under, after adding it to the table when no
+// entry matches; -1 when the table is full.
+int listedEntry(Totals& t, const std::string& name, int keyLength, FoundNames& found) {
+  // An entry that the key length cuts to nothing is made again for each call.
+  const bool memo = keyLength > 0 && !name.empty();
+  if (memo) {
+    if (const int* known = found.find(name)) return *known;
+  }
+  int entry = findCallName(t, name, keyLength);
+  if (entry < 0) {
+    const int before = t.callNameCount;
+    addCallToNameTable(t, name, keyLength, 0);
+    // A full table takes no more entries, so the name stays without one.
+    if (t.callNameCount > before) {
+      entry = before;
+      if (findCallName(t, name, keyLength) != entry) return entry;
+    }
+  }
+  if (memo) found.add(name, entry);
+  return entry;
+}
+
+// Adds the sums of one part of program si's log to the totals.
+void joinPart(Context& ctx, std::size_t si, const ProgramSums& sums, FoundNames& found) {
   Totals& t = ctx.totals;
-  if (sw < 0 || sw >= kMaxPrograms) return true;
-  const auto si = static_cast<std::size_t>(sw);
-  // Every total a call adds to, however it was added up, stays within the limits while
-  // it starts this far from them; the grand total takes only charges, never negative.
-  const std::int64_t start = std::max(
-      {largest(t.dayCharge), largest(t.daySeconds), largest(t.netFee), largest(t.netRuleMinutes),
-       largest(t.netDayMinutes), largest(t.netDayFee), largest(t.callNameCharge),
-       largest(std::array<std::int32_t, 3>{t.nightCharge, t.midnightChargeRaw, t.teleJawsCharge}),
-       largest(std::array<std::int32_t, 4>{t.softwareCharge[0][si], t.softwareCharge[1][si],
-                                           t.softwareSeconds[0][si], t.softwareSeconds[1][si]})});
-  if (start + sums.reach > std::numeric_limits<std::int32_t>::max()) return false;
-
   addSaturated(t.logGrandTotal, sums.logGrandTotal);
   for (std::size_t p = 0; p < 2; ++p) {
     addSaturated(t.softwareCharge[p][si], sums.softwareCharge[p]);
@@ -265,14 +352,33 @@ bool joinProgramSums(Context& ctx, int sw, const ProgramSums& sums) {
   // The destinations in the order first met, each as its calls one after another would.
   const int keyLength = ctx.config.softwareTable[si].keyLength;
   for (const ProgramSums::ListedName& listed : sums.names) {
-    const int found = findCallName(t, listed.name, keyLength);
-    if (found >= 0) {
-      addSaturated(t.callNameCharge[static_cast<std::size_t>(found)], listed.charge);
-    } else {
-      addCallToNameTable(t, listed.name, keyLength, static_cast<std::int32_t>(listed.charge));
-    }
+    const int entry = listedEntry(t, listed.name, keyLength, found);
+    if (entry >= 0) addSaturated(t.callNameCharge[static_cast<std::size_t>(entry)], listed.charge);
   }
   billTierCalls(ctx, sums);
+}
+
+}  // namespace
+
+bool joinProgramSums(Context& ctx, int sw, std::span<const ProgramSums> parts) {
+  Totals& t = ctx.totals;
+  if (sw < 0 || sw >= kMaxPrograms) return true;
+  const auto si = static_cast<std::size_t>(sw);
+  std::int64_t reach = 0;
+  for (const ProgramSums& sums : parts) reach += sums.reach;
+  // Every total a call adds to, however it was added up, stays within the limits while
+  // it starts this far from them; the grand total takes only charges, never negative.
+  const std::int64_t start = std::max(
+      {largest(t.dayCharge), largest(t.daySeconds), largest(t.netFee), largest(t.netRuleMinutes),
+       largest(t.netDayMinutes), largest(t.netDayFee), largest(t.callNameCharge),
+       largest(std::array<std::int32_t, 3>{t.nightCharge, t.midnightChargeRaw, t.teleJawsCharge}),
+       largest(std::array<std::int32_t, 4>{t.softwareCharge[0][si], t.softwareCharge[1][si],
+                                           t.softwareSeconds[0][si], t.softwareSeconds[1][si]})});
+  if (start + reach > std::numeric_limits<std::int32_t>::max()) return false;
+  std::size_t listed = 0;
+  for (const ProgramSums& sums : parts) listed += sums.names.size();
+  FoundNames found(listed);
+  for (const ProgramSums& sums : parts) joinPart(ctx, si, sums, found);
   return true;
 }
 

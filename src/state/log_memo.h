@@ -28,11 +28,30 @@ struct LogIndex {
   bool readError = false;  // a read error ended the text; the lines before it are indexed
 };
 
+// A destination name met in a log and the nets (bit n) one of whose names it matches.
+struct KnownName {
+  bool used = false;
+  std::uint8_t length = 0;
+  std::uint32_t nets = 0;
+  std::array<char, 35> name{};
+};
+
+// The destination names of a program's log whose nets are known, so that a name is
+// matched against the nets once and not in every loading. What a name matches follows
+// from the net names and the key length alone; `fingerprint` says which they were.
+// Open-addressed by the name lookup of charges/call_lookups.h; empty until filled.
+struct KnownNames {
+  std::uint64_t fingerprint = 0;
+  std::vector<KnownName> slots;
+  std::size_t held = 0;
+};
+
 // A log's index with the identity of the file it was read from.
 struct LogMemo {
   bool held = false;  // false: nothing kept, the next loading reads the whole log
   FileIdentity identity;
   LogIndex index;
+  KnownNames names;  // kept while the log changes too: it holds nothing of its totals
 };
 
 using LogMemos = std::array<LogMemo, kMaxPrograms>;

@@ -260,6 +260,17 @@ TEST(LogIndex, StepsReadOnlyTheWantedMonths) {
   EXPECT_TRUE(all[0].read);
   EXPECT_EQ(all[0].begin, 0U);
   EXPECT_EQ(all[0].end, RangeSource::kToTheEnd);
+
+  // In parts: a part takes segments while it is shorter than the part size.
+  const std::vector<IndexStep> parts = stepsFor(index, everything, 150);
+  ASSERT_EQ(parts.size(), 3U);
+  EXPECT_EQ(parts[0].begin, 0U);
+  EXPECT_EQ(parts[0].end, 200U);
+  EXPECT_EQ(parts[1].begin, 200U);
+  EXPECT_EQ(parts[1].end, 400U);
+  EXPECT_EQ(parts[2].begin, 400U);
+  EXPECT_EQ(parts[2].end, RangeSource::kToTheEnd);
+  for (const IndexStep& part : parts) EXPECT_TRUE(part.read);
 }
 
 }  // namespace

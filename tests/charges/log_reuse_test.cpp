@@ -244,6 +244,21 @@ TEST(LogReuse, AVanishedOrUnreadableLogAddsNothingAndIsReadAgainWhenBack) {
   EXPECT_GT(f.ctx->totals.softwareCharge[0][0], 0);
 }
 
+// What a destination matches is worked out once and kept, but for the nets it was
+// worked out with: nets whose names change between two loadings match afresh.
+TEST(LogReuse, DestinationsMatchTheNetsOfTheLoading) {
+  ReuseFixture f;
+  f.dir.write("a.log", yearOfCalls(11));
+  f.dir.write("b.log", yearOfCalls(12));
+  f.expectFresh(0);
+  f.expectFresh(-1);
+  const std::int32_t before = f.ctx->totals.netFee[0][1];
+  f.ctx->config.netTable[1].names[1] = "PCVAN";
+  f.expectFresh(-2);
+  f.expectFresh(-1);
+  EXPECT_GT(f.ctx->totals.netFee[0][1], before) << "PCVAN's calls now count for the net";
+}
+
 // A numeric log line of 2 March 1994 with the time and the duration as written.
 std::string callOn2March(const char* time, const char* duration, const std::string& name) {
   char text[96];
@@ -251,16 +266,28 @@ std::string callOn2March(const char* time, const char* duration, const std::stri
   return text;
 }
 
-// The logs added up apart and joined give what adding every call in turn gives: with a
-// net billed in minute tiers called from both programs, whose fees hang on the order of
-// the calls, and with a total driven to the 32-bit limit and back, where the order of
-// the additions decides what is held.
+// The logs added up apart, in parts of a few hundred bytes or each whole, and joined
+// give what adding every call in turn gives: with a net billed in minute tiers called
+// from both programs, whose fees hang on the order of the calls; with more destinations
+// than the table holds, met first in different parts; and with a total driven to the
+// 32-bit limit and back, where the order of the additions decides what is held.
 TEST(LogReuse, SumsJoinedInOrderAreThoseOfAddingCallByCall) {
-  for (const bool atTheLimit : {false, true}) {
-    SCOPED_TRACE(atTheLimit);
+  struct Case {
+    bool atTheLimit;
+    std::uint64_t partBytes;
+  };
+  for (const Case c : {Case{false, 0}, Case{false, 512}, Case{true, 0}, Case{true, 700}}) {
+    const bool atTheLimit = c.atTheLimit;
+    SCOPED_TRACE(testing::Message() << atTheLimit << " " << c.partBytes);
     ReuseFixture f;
     std::string a = yearOfCalls(9);
     std::string b = yearOfCalls(10);
+    // 150 destinations of March, the later ones met again in the other log and in
+    // later parts.
+    for (int i = 0; i < 300; ++i) {
+      const std::string name = "D" + std::to_string(i % 150 + (i >= 150 ? 40 : 0));
+      (i % 2 == 0 ? a : b) += line(94, 3, 1 + i / 30, i % 24, 1 + i % 40, 10 + i, name);
+    }
     if (atTheLimit) {
       // The first log brings 2 March's seconds within 90,000 of the limit; the second
       // (whose times are the calls' ends) passes it with three calls of nine hours and
@@ -272,6 +299,7 @@ TEST(LogReuse, SumsJoinedInOrderAreThoseOfAddingCallByCall) {
     f.dir.write("a.log", a);
     f.dir.write("b.log", b);
     f.ctx->logReaders = 2;
+    f.ctx->logPieceBytes = c.partBytes;
     for (const int offset : {0, -1}) {
       f.show(offset);
       const Totals plain = f.plain(offset);
@@ -283,6 +311,7 @@ TEST(LogReuse, SumsJoinedInOrderAreThoseOfAddingCallByCall) {
       EXPECT_EQ(t.daySeconds, plain.daySeconds);
       EXPECT_EQ(t.periodSeconds, plain.periodSeconds);
       EXPECT_EQ(t.callNameTable, plain.callNameTable);
+      EXPECT_EQ(t.callNameCount, plain.callNameCount);
       EXPECT_EQ(t.callNameCharge, plain.callNameCharge);
       EXPECT_EQ(t.periodTelCharge, plain.periodTelCharge);
       EXPECT_EQ(t.logGrandTotal, plain.logGrandTotal);
