@@ -106,15 +106,10 @@ int readLogsByPosition(Context& ctx, int programs) {
   const int threads = partThreads(ctx, bytes, partBytes);
   std::vector<std::unique_ptr<DosLineReader>> readers(static_cast<std::size_t>(threads));
   for (auto& reader : readers) reader = std::make_unique<DosLineReader>(nullptr);
-  const Context& reading = ctx;
-  runSideBySide(parts.size(), threads, [&](std::size_t i, int worker) {
-    const LogPart& part = parts[i];
-    sumLogStep(reading, static_cast<int>(part.sw), *files[part.sw], part.step, dates,
-               *readers[static_cast<std::size_t>(worker)], sums[i]);
-  });
-
   int readErrors = 0;
-  for (std::size_t sw = 0; sw < count; ++sw) {
+  // Joins program sw's parts, once all are added up, into the totals; the parts of later
+  // programs may still be read meanwhile: they touch only their own sums and memo.
+  const auto joinProgram = [&](std::size_t sw) {
     clearProgram(t, sw);
     if (files[sw]) {
       LogMemo& memo = ctx.logMemos[sw];
@@ -137,9 +132,24 @@ int readLogsByPosition(Context& ctx, int programs) {
         memo.held = false;
         ++readErrors;
       }
+      for (std::size_t i = firstPart[sw]; i < firstPart[sw + 1]; ++i) sums[i] = ProgramSums{};
     }
     addProgram(t, sw);
-  }
+  };
+
+  std::size_t joined = 0;
+  const Context& reading = ctx;
+  runSideBySideInOrder(
+      parts.size(), threads,
+      [&](std::size_t i, int worker) {
+        const LogPart& part = parts[i];
+        sumLogStep(reading, static_cast<int>(part.sw), *files[part.sw], part.step, dates,
+                   *readers[static_cast<std::size_t>(worker)], sums[i]);
+      },
+      [&](std::size_t i) {
+        while (joined < count && firstPart[joined + 1] <= i + 1) joinProgram(joined++);
+      });
+  while (joined < count) joinProgram(joined++);
   return readErrors;
 }
 

@@ -7,11 +7,43 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 namespace mibo {
+
+namespace {
+
+// Starts up to `helpers` threads running work(1), work(2), ...; fewer, or none, when no
+// more can be started. Signals stay with the program's own thread.
+template <class Work>
+std::vector<std::thread> startHelpers(std::size_t helpers, const Work& work) {
+  std::vector<std::thread> running;
+  if (helpers == 0) return running;
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &before);
+  running.reserve(helpers);
+  for (std::size_t i = 0; i < helpers; ++i) {
+    try {
+      running.emplace_back(work, static_cast<int>(i + 1));
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return running;
+}
+
+// The helpers for `count` tasks on up to `threads` threads counting the caller's own.
+std::size_t helpersFor(std::size_t count, int threads) {
+  return std::min(count, static_cast<std::size_t>(std::max(threads, 1))) - (count > 0 ? 1 : 0);
+}
+
+}  // namespace
 
 int usableProcessors() {
   cpu_set_t set;
@@ -26,26 +58,34 @@ void runSideBySide(std::size_t count, int threads,
   const auto work = [&](int worker) {
     for (std::size_t i; (i = next++) < count;) task(i, worker);
   };
-  const std::size_t helpers =
-      std::min(count, static_cast<std::size_t>(std::max(threads, 1))) - (count > 0 ? 1 : 0);
-  std::vector<std::thread> running;
-  if (helpers > 0) {
-    // Signals stay with the program's own thread.
-    sigset_t all;
-    sigset_t before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
-    running.reserve(helpers);
-    for (std::size_t i = 0; i < helpers; ++i) {
-      try {
-        running.emplace_back(work, static_cast<int>(i + 1));
-      } catch (const std::system_error&) {
-        break;  // fewer helpers, or none: this thread does the rest
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  }
+  std::vector<std::thread> running = startHelpers(helpersFor(count, threads), work);
   work(0);
+  for (std::thread& thread : running) thread.join();
+}
+
+void runSideBySideInOrder(std::size_t count, int threads,
+                          const std::function<void(std::size_t, int)>& task,
+                          const std::function<void(std::size_t)>& follow) {
+  std::atomic<std::size_t> next{0};
+  const auto done = std::make_unique<std::atomic<bool>[]>(count);
+  const auto run = [&](std::size_t i, int worker) {
+    task(i, worker);
+    done[i].store(true, std::memory_order_release);
+    done[i].notify_one();
+  };
+  const auto work = [&](int worker) {
+    for (std::size_t i; (i = next++) < count;) run(i, worker);
+  };
+  std::vector<std::thread> running = startHelpers(helpersFor(count, threads), work);
+  for (std::size_t followed = 0; followed < count;) {
+    if (done[followed].load(std::memory_order_acquire)) {
+      follow(followed++);
+    } else if (const std::size_t i = next++; i < count) {
+      run(i, 0);
+    } else {
+      done[followed].wait(false, std::memory_order_acquire);
+    }
+  }
   for (std::thread& thread : running) thread.join();
 }
 

@@ -17,4 +17,11 @@ int usableProcessors();
 void runSideBySide(std::size_t count, int threads,
                    const std::function<void(std::size_t, int)>& task);
 
+// The same, and on the calling thread follow(0) ... follow(count - 1) in turn, each as
+// soon as its task has finished, while later tasks may still be running; the calling
+// thread runs tasks itself whenever the next one to follow is not yet done.
+void runSideBySideInOrder(std::size_t count, int threads,
+                          const std::function<void(std::size_t, int)>& task,
+                          const std::function<void(std::size_t)>& follow);
+
 }  // namespace mibo

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "platform/side_by_side.h"
 #include "support/test_support.h"
@@ -87,6 +89,35 @@ TEST(SideBySide, EveryTaskRunsOnceOnTheThreadsAskedFor) {
       if (threads == 1 && count > 0) {
         EXPECT_EQ(workers, std::set<int>{0});
       }
+    }
+  }
+}
+
+// Each task followed on the calling thread in order, once it has finished, while others
+// may still run; the tasks finish in a scrambled order, the later ones first.
+TEST(SideBySide, TasksAreFollowedInOrderEachOnceFinished) {
+  const auto caller = std::this_thread::get_id();
+  for (const int threads : {1, 3, 8}) {
+    for (const std::size_t count : {0U, 1U, 2U, 30U}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, " << count << " tasks");
+      std::vector<std::atomic<bool>> finished(count);
+      std::vector<std::size_t> followed;
+      bool onCaller = true;
+      runSideBySideInOrder(
+          count, threads,
+          [&](std::size_t i, int) {
+            std::this_thread::sleep_for(std::chrono::microseconds(i % 3 == 0 ? 600 : 50));
+            finished[i] = true;
+          },
+          [&](std::size_t i) {
+            EXPECT_TRUE(finished[i].load());
+            onCaller = onCaller && std::this_thread::get_id() == caller;
+            followed.push_back(i);
+          });
+      std::vector<std::size_t> order(count);
+      for (std::size_t i = 0; i < count; ++i) order[i] = i;
+      EXPECT_EQ(followed, order);
+      EXPECT_TRUE(onCaller);
     }
   }
 }
