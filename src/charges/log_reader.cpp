@@ -458,7 +458,7 @@ void indexProgramLogs(Context& ctx, const std::vector<std::unique_ptr<RandomAcce
   }
   if (jobs.empty()) return;
   const int threads =
-      ctx.logReaders > 0 ? ctx.logReaders : std::min(usableProcessors(), kMaxLogThreads);
+      ctx.logReaders > 0 ? ctx.logReaders : std::min(usableProcessors(), kMaxIndexThreads);
   indexLogs(jobs, threads, ctx.logPieceBytes > 0 ? ctx.logPieceBytes : kLogPieceBytes);
   for (std::size_t j = 0; j < jobs.size(); ++j) {
     LogMemo& memo = ctx.logMemos[programs[j]];

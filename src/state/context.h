@@ -43,9 +43,11 @@ struct Context {
   // Opens a log for reading by position; unset means openRandomAccessFile.
   std::function<std::unique_ptr<RandomAccessFile>(const std::string&)> openLog;
   // How many threads may read logs side by side in a period loading; 0 lets the
-  // loading take as many as the processors it may use (at most kMaxLogThreads).
+  // loading take as many as the processors it may use (at most kMaxIndexThreads to
+  // index whole logs, kMaxLogThreads to read their parts).
   int logReaders = 0;
-  // About how many bytes of a log one thread reads at a time; 0 means kLogPieceBytes.
+  // About how many bytes of a log one thread reads at a time; 0 means kLogPieceBytes
+  // to index whole logs and kLogPartBytes to read their parts.
   std::uint64_t logPieceBytes = 0;
 
   // Data from here on. Shared buffers.
