@@ -20,6 +20,17 @@ bool startsIn(const AggregationPeriod& period, int year, int month) {
   return period.startYear == year && period.startMonth == month;
 }
 
+// True when some period of the loading starts in the given year and month: a correction
+// of any other month changes nothing, and most lines of a long file are such.
+bool somePeriodStartsIn(const Calendar& calendar, int year, int month) {
+  for (const auto& row : calendar.periodTable) {
+    for (const AggregationPeriod& period : row) {
+      if (startsIn(period, year, month)) return true;
+    }
+  }
+  return false;
+}
+
 // A telephone-charge correction: the total, and for the shown period its band.
 void applyBandCorrection(Context& ctx, int year, int month, std::int32_t amount,
                          std::string_view text) {
@@ -91,6 +102,7 @@ bool adjustmentNamesNet(const NetEntry& net, std::string_view text) {
 
 void applyAdjustmentLine(Context& ctx) {
   const AdjustmentLine a = parseAdjustmentLine(ctx.line);
+  if (!somePeriodStartsIn(ctx.calendar, a.year, a.month)) return;
   switch (a.kind) {
     case AdjustmentKind::TM:
       applyBandCorrection(ctx, a.year, a.month, a.amount, a.text);
