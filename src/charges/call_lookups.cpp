@@ -47,17 +47,6 @@ DateFacts DateLookup::compute(int year, int month, int day) const {
   return facts;
 }
 
-std::size_t destinationHash(std::string_view name) {
-  std::uint64_t head = 0;
-  std::uint64_t tail = 0;
-  const std::size_t n = std::min<std::size_t>(name.size(), 8);
-  std::memcpy(&head, name.data(), n);
-  std::memcpy(&tail, name.data() + name.size() - n, n);
-  const std::uint64_t mixed =
-      (head * 0x9E3779B97F4A7C15ULL) ^ (tail + name.size()) * 0xC2B2AE3D27D4EB4FULL;
-  return static_cast<std::size_t>(mixed >> 40);
-}
-
 namespace {
 
 // The slot of `name` in an open-addressed table of names, or the free slot where it

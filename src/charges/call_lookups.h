@@ -5,8 +5,10 @@
 // gives; the lookups live for one loading (the names for one program's log in it).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,7 +95,16 @@ struct ProgramSums {
 
 // A hash of a destination name: its first and last eight bytes and its length, mixed,
 // since the names of one log differ in few places and this is done for every call.
-std::size_t destinationHash(std::string_view name);
+inline std::size_t destinationHash(std::string_view name) {
+  std::uint64_t head = 0;
+  std::uint64_t tail = 0;
+  const std::size_t n = std::min<std::size_t>(name.size(), 8);
+  std::memcpy(&head, name.data(), n);
+  std::memcpy(&tail, name.data() + name.size() - n, n);
+  const std::uint64_t mixed =
+      (head * 0x9E3779B97F4A7C15ULL) ^ (tail + name.size()) * 0xC2B2AE3D27D4EB4FULL;
+  return static_cast<std::size_t>(mixed >> 40);
+}
 
 // What the nets and the destination table say of each destination name of one program's
 // log in one loading.
