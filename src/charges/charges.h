@@ -90,6 +90,8 @@ constexpr int kMaxLogThreads = 8;
 constexpr int kMaxIndexThreads = 4;
 constexpr std::uint64_t kLogPieceBytes = std::uint64_t{1} << 20;
 constexpr std::uint64_t kLogPartBytes = std::uint64_t{64} << 10;
+// Parts are made longer where that many would not do for all the bytes to read.
+constexpr std::uint64_t kMaxLogParts = 32;
 // Program sw's log opened by position, or nullptr when it cannot be opened.
 std::unique_ptr<RandomAccessFile> openProgramLogFile(const Context& ctx, int sw);
 // Gives ctx.logMemos[sw] the index of files[sw] for every program: a kept index while

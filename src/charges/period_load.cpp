@@ -56,10 +56,12 @@ void addProgram(Totals& t, std::size_t sw) {
   }
 }
 
-// One step of a program's log in a loading by position.
+// One part of a program's log that a loading by position reads, with the charges of the
+// lines between it and the part before that it only takes from the index.
 struct LogPart {
   std::size_t sw;
   IndexStep step;
+  std::int64_t chargesBefore = 0;
 };
 
 // How many threads add up parts that together read `bytes`: a thread for every few
@@ -85,19 +87,39 @@ int readLogsByPosition(Context& ctx, int programs) {
   for (std::size_t sw = count; sw < ctx.logMemos.size(); ++sw) ctx.logMemos[sw] = LogMemo{};
   indexProgramLogs(ctx, files);
 
-  const std::uint64_t partBytes = ctx.logPieceBytes > 0 ? ctx.logPieceBytes : kLogPartBytes;
+  // The bytes to read, and from them the size of the parts: large logs are read in
+  // longer parts, so that the sums of the parts waiting to be joined stay few.
+  const auto bytesOf = [&](std::size_t sw, const IndexStep& step) {
+    const std::uint64_t size = files[sw]->identity().size;
+    return step.read ? std::min(step.end, size) - std::min(step.begin, size) : 0;
+  };
+  std::uint64_t bytes = 0;
+  for (std::size_t sw = 0; sw < count; ++sw) {
+    if (!files[sw]) continue;
+    for (const IndexStep& step :
+         indexedLogSteps(ctx, static_cast<int>(sw), ctx.logMemos[sw].index)) {
+      bytes += bytesOf(sw, step);
+    }
+  }
+  const std::uint64_t partBytes =
+      std::max(ctx.logPieceBytes > 0 ? ctx.logPieceBytes : kLogPartBytes, bytes / kMaxLogParts + 1);
   std::vector<LogPart> parts;
   std::vector<std::size_t> firstPart;
-  std::uint64_t bytes = 0;
+  std::vector<std::int64_t> chargesAfter(count);  // after a program's last part
   for (std::size_t sw = 0; sw < count; ++sw) {
     firstPart.push_back(parts.size());
     if (!files[sw]) continue;
-    const std::uint64_t size = files[sw]->identity().size;
+    std::int64_t charges = 0;
     for (const IndexStep& step :
          indexedLogSteps(ctx, static_cast<int>(sw), ctx.logMemos[sw].index, partBytes)) {
-      parts.push_back({sw, step});
-      if (step.read) bytes += std::min(step.end, size) - std::min(step.begin, size);
+      if (step.read) {
+        parts.push_back({sw, step, charges});
+        charges = 0;
+      } else {
+        charges += step.charges;
+      }
     }
+    chargesAfter[sw] = charges;
   }
   firstPart.push_back(parts.size());
 
@@ -113,10 +135,16 @@ int readLogsByPosition(Context& ctx, int programs) {
     clearProgram(t, sw);
     if (files[sw]) {
       LogMemo& memo = ctx.logMemos[sw];
-      // A read error ends the log: the parts after it are not taken.
+      // A read error ends the log: the parts after it are not taken, nor the charges of
+      // the lines after them.
       std::size_t end = firstPart[sw];
       bool readError = false;
-      while (end < firstPart[sw + 1] && !readError) readError = sums[end++].readError;
+      std::int64_t charges = 0;
+      while (end < firstPart[sw + 1] && !readError) {
+        charges += parts[end].chargesBefore;
+        readError = sums[end++].readError;
+      }
+      if (!readError) charges += chargesAfter[sw];
       const std::span<const ProgramSums> own(sums.data() + firstPart[sw], end - firstPart[sw]);
       const std::uint64_t fingerprint =
           NameLookup::fingerprint(ctx, ctx.config.softwareTable[sw].keyLength);
@@ -124,7 +152,9 @@ int readLogsByPosition(Context& ctx, int programs) {
         NameLookup::remember(memo.names, fingerprint, part.newlyKnown);
       }
       // Totals near the limits: the calls are added one by one, as they always could be.
-      if (!joinProgramSums(ctx, static_cast<int>(sw), own)) {
+      if (joinProgramSums(ctx, static_cast<int>(sw), own)) {
+        addSaturated(t.logGrandTotal, charges);
+      } else {
         readError =
             !applyIndexedLog(ctx, static_cast<int>(sw), *files[sw], memo.index, *readers[0]);
       }
