@@ -12,6 +12,9 @@
 //  - one period change: the same run with `ROLLDOWN SPC` added, less the run without it,
 //    pair by pair (each ROLLDOWN goes to a period not shown before); and the mean of
 //    several such changes in one run;
+//  - the same single change timed inside a process of its own that runs the program's
+//    own start-up and key loop headless, from the moment ROLLDOWN is handed to it to the
+//    moment it asks for the key after SPC, free of the start-up's spread;
 //  - the period loading alone in a process of its own (as before: the configuration, the
 //    nets, today, the periods and one loading), on as many threads as it takes and one log
 //    at a time, and the DOS line reader alone.
@@ -35,8 +38,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/app.h"
 #include "charges/charges.h"
 #include "config/config.h"
+#include "platform/keys.h"
 #include "state/context.h"
 
 namespace {
@@ -119,6 +124,55 @@ int loadOnce(const std::string& dir, mibo::CivilDate today, int readers) {
   return 0;
 }
 
+// Keys for one period change after the start view, noting when each is asked for.
+class TimedKeys : public mibo::KeySource {
+ public:
+  mibo::KeyCode readKey() override {
+    asked_.push_back(now());
+    if (next_ >= keys_.size()) throw mibo::InputEnded{};
+    return keys_[next_++];
+  }
+  // From handing out ROLLDOWN to being asked for the key after the SPC that follows it.
+  std::pair<double, double> change() const {
+    if (asked_.size() < 4) return {-1, -1};
+    return {asked_[3].first - asked_[1].first, asked_[3].second - asked_[1].second};
+  }
+
+ private:
+  // Wall seconds, and the process's processor seconds (every thread's).
+  static std::pair<double, double> now() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+      return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return {
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
+        seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+  }
+  const std::vector<mibo::KeyCode> keys_ = {mibo::key::Space, mibo::key::RollDown,
+                                            mibo::key::Space};
+  std::size_t next_ = 0;
+  std::vector<std::pair<double, double>> asked_;
+};
+
+// The child's third work: the program run headless in this process, timing one change.
+int changeOnce(const std::string& dir, mibo::CivilDate today) {
+  std::error_code ec;
+  fs::current_path(dir, ec);
+  if (ec) return 1;
+  FixedClock clock(today);
+  TimedKeys keys;
+  auto ctx = std::make_unique<mibo::Context>();
+  ctx->clock = &clock;
+  ctx->keys = &keys;
+  mibo::runProgram(*ctx, {"mibo"});
+  const auto [wallSeconds, cpuSeconds] = keys.change();
+  if (wallSeconds < 0) return 1;
+  std::printf("%.9f %.9f\n", wallSeconds, cpuSeconds);
+  return 0;
+}
+
 // The child's other work: only the DOS line reading of every log, for comparison.
 int readOnly(const std::string& dir) {
   long lines = 0;
@@ -130,6 +184,24 @@ int readOnly(const std::string& dir) {
   }
   std::printf("%ld lines\n", lines);
   return 0;
+}
+
+// Runs the timed period change in a child and reads its two figures; -1 when it failed.
+std::pair<double, double> timedChange(const std::vector<std::string>& argv) {
+  char name[] = "/tmp/mibo-bench-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) return {-1, -1};
+  unlink(name);
+  std::pair<double, double> figures{-1, -1};
+  if (runProcess(argv, fd).status == 0) {
+    char text[128] = {};
+    if (pread(fd, text, sizeof text - 1, 0) > 0 &&
+        std::sscanf(text, "%lf %lf", &figures.first, &figures.second) != 2) {
+      figures = {-1, -1};
+    }
+  }
+  close(fd);
+  return figures;
 }
 
 // Parses YYYY-MM-DD.
@@ -227,6 +299,8 @@ bool benchCorpus(const Options& o, long calls, const std::string& self) {
   std::vector<std::string> loadAlone = load;
   loadAlone.push_back("--readers=1");
   const std::vector<std::string> readLines = {self, "--child-read", "--dir=" + dir};
+  const std::vector<std::string> change = {self, "--child-change", "--dir=" + dir,
+                                           "--today=" + o.today};
   const auto user = [&](int changes) {
     return std::vector<std::string>{o.mibo, "--today=" + o.today, keyScript(changes),
                                     "--screen=/dev/null"};
@@ -250,6 +324,7 @@ bool benchCorpus(const Options& o, long calls, const std::string& self) {
     }
   }
   std::vector<RunResult> counts, whole, one, several, starts, loads, alone, reads;
+  std::vector<double> changeWall, changeCpu;
   for (int i = 0; i < o.runs; ++i) {
     counts.push_back(runProcess(wc));
     whole.push_back(runProcess(user(0), -1, dir));
@@ -259,6 +334,13 @@ bool benchCorpus(const Options& o, long calls, const std::string& self) {
     loads.push_back(runProcess(load));
     alone.push_back(runProcess(loadAlone));
     reads.push_back(runProcess(readLines));
+    const auto [changeSeconds, changeCpuSeconds] = timedChange(change);
+    if (changeSeconds < 0) {
+      std::fprintf(stderr, "the timed period change failed\n");
+      return false;
+    }
+    changeWall.push_back(changeSeconds);
+    changeCpu.push_back(changeCpuSeconds);
   }
   const std::vector<double> wcWall = each(counts, wall);
   const std::vector<double> wcCpu = each(counts, cpu);
@@ -283,6 +365,7 @@ bool benchCorpus(const Options& o, long calls, const std::string& self) {
   std::snprintf(label, sizeof label, "  mean of %d changes in one run", o.changes);
   row(label, differences(each(several, wall), each(whole, wall), o.changes),
       differences(each(several, cpu), each(whole, cpu), o.changes), 0);
+  row("  timed inside one run", changeWall, changeCpu, 0);
   std::snprintf(label, sizeof label, "  peak of the run with %d changes", o.changes);
   std::printf("  %-44s %44.2f\n", label, peakOf(several));
   row("mibo --version (start-up and exit)", each(starts, wall), each(starts, cpu), peakOf(starts));
@@ -300,6 +383,7 @@ int main(int argc, char** argv) {
   mibo::CivilDate today{2026, 12, 20};
   bool child = false;
   bool readChild = false;
+  bool changeChild = false;
   int readers = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -330,6 +414,8 @@ int main(int argc, char** argv) {
       readers = std::max(0, std::atoi(arg.c_str() + 10));
     } else if (arg == "--child-read") {
       readChild = true;
+    } else if (arg == "--child-change") {
+      changeChild = true;
     } else {
       std::fprintf(stderr,
                    "usage: mibo-bench [--dir=DIR] [--calls=N[,N...]] [--runs=N] [--changes=N]\n"
@@ -339,6 +425,7 @@ int main(int argc, char** argv) {
   }
   if (child) return loadOnce(o.dir, today, readers);
   if (readChild) return readOnly(o.dir);
+  if (changeChild) return changeOnce(o.dir, today);
 
   const std::string self = fs::canonical("/proc/self/exe").string();
   std::printf("mibo-bench: %s; %d processors usable of %u; %d runs each, medians\n", o.mibo.c_str(),

@@ -84,9 +84,10 @@ FileRead readProgramLog(Context& ctx, int sw);
 // next loading while the log is unchanged (ctx.logMemos; see charges/log_index.h).
 // At most this many threads read logs side by side, in pieces of about this many bytes
 // when a whole log is indexed, and in parts of about this many when a loading adds up
-// what its periods may hold. Indexing whole logs takes fewer threads: it reads far more,
-// and beyond four threads each one more cost more processor time than it saved waiting.
-constexpr int kMaxLogThreads = 8;
+// what its periods may hold: six, since on more a period change came no sooner and took
+// more processor time. Indexing whole logs takes fewer threads: it reads far more, and
+// beyond four threads each one more cost more processor time than it saved waiting.
+constexpr int kMaxLogThreads = 6;
 constexpr int kMaxIndexThreads = 4;
 constexpr std::uint64_t kLogPieceBytes = std::uint64_t{1} << 20;
 constexpr std::uint64_t kLogPartBytes = std::uint64_t{64} << 10;
