@@ -95,8 +95,13 @@ class QuickFields {
       return quick;
     }
     if (t[timeColumn_ + 2] != ':' || t[timeColumn_ + 5] != ':') return 0;
-    std::uint64_t bytes = 0;
-    std::memcpy(&bytes, t + dateColumn_, 6);
+    // Put together in a register: six bytes copied into a wider variable were stored and
+    // loaded again, a stall on every line of every log.
+    std::uint32_t head = 0;
+    std::uint16_t tail = 0;
+    std::memcpy(&head, t + dateColumn_, 4);
+    std::memcpy(&tail, t + dateColumn_ + 4, 2);
+    const std::uint64_t bytes = head | (std::uint64_t{tail} << 32);
     if (bytes != seen.bytes) {
       seen.bytes = bytes;
       const unsigned char sep = t[dateColumn_ + 2];
