@@ -55,7 +55,9 @@ class DateLookup {
 // the order of the calls across programs waits for the join: the destination table
 // takes the listed names in the order they were first met, and the calls of nets billed
 // in minute tiers are billed then, in the log's order.
-struct ProgramSums {
+// Aligned to a cache line, so that the sums of parts added up side by side never share
+// one: two threads adding to neighbouring sums would pass it back and forth every call.
+struct alignas(64) ProgramSums {
   std::int64_t logGrandTotal = 0;
   std::array<std::int32_t, 2> softwareCharge{};  // [p]
   std::array<std::int32_t, 2> softwareSeconds{};
