@@ -206,8 +206,8 @@ int openRegularFile(const std::string& path, struct stat& st) {
     ::close(fd);
     return -1;
   }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // O_NONBLOCK stays: it changes nothing for a regular file's reads, and every loading
+  // opens each log.
   return fd;
 }
 
