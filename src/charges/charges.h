@@ -93,6 +93,9 @@ constexpr std::uint64_t kLogPieceBytes = std::uint64_t{1} << 20;
 constexpr std::uint64_t kLogPartBytes = std::uint64_t{64} << 10;
 // Parts are made longer where that many would not do for all the bytes to read.
 constexpr std::uint64_t kMaxLogParts = 32;
+// The line readers of the first `threads` threads that read logs (ctx.logLineReaders,
+// made as needed); between loadings they read nothing.
+std::vector<DosLineReader*> logLineReaders(Context& ctx, int threads);
 // Program sw's log opened by position, or nullptr when it cannot be opened.
 std::unique_ptr<RandomAccessFile> openProgramLogFile(const Context& ctx, int sw);
 // Gives ctx.logMemos[sw] the index of files[sw] for every program: a kept index while

@@ -168,9 +168,11 @@ struct IndexJob {
   LogIndex index;
 };
 
-// Indexes every job's log, in pieces of about pieceBytes read on up to `threads` threads.
+// Indexes every job's log, in pieces of about pieceBytes read on up to `threads` threads,
+// thread w with readers[w] where there is one, else with a reader of its own.
 template <class Classify>
-void indexLogs(std::vector<IndexJob<Classify>>& jobs, int threads, std::uint64_t pieceBytes) {
+void indexLogs(std::vector<IndexJob<Classify>>& jobs, int threads, std::uint64_t pieceBytes,
+               std::vector<DosLineReader*> readers = {}) {
   struct Piece {
     std::size_t job;
     std::uint64_t begin;
@@ -192,8 +194,10 @@ void indexLogs(std::vector<IndexJob<Classify>>& jobs, int threads, std::uint64_t
   std::vector<detail::PieceIndex> found(pieces.size());
   threads = std::clamp(threads, 1, static_cast<int>(std::max<std::size_t>(pieces.size(), 1)));
   // A reader for each thread, its buffers used again from piece to piece.
-  std::vector<std::unique_ptr<DosLineReader>> readers(static_cast<std::size_t>(threads));
-  for (auto& reader : readers) reader = std::make_unique<DosLineReader>(nullptr);
+  std::vector<std::unique_ptr<DosLineReader>> own;
+  while (readers.size() < static_cast<std::size_t>(threads)) {
+    readers.push_back(own.emplace_back(std::make_unique<DosLineReader>(nullptr)).get());
+  }
   runSideBySide(pieces.size(), threads, [&](std::size_t i, int worker) {
     LineBuffer line;
     const Piece& piece = pieces[i];

@@ -447,6 +447,17 @@ std::unique_ptr<RandomAccessFile> openProgramLogFile(const Context& ctx, int sw)
   return ctx.openLog ? ctx.openLog(path) : openRandomAccessFile(path);
 }
 
+std::vector<DosLineReader*> logLineReaders(Context& ctx, int threads) {
+  std::vector<DosLineReader*> readers;
+  for (std::size_t w = 0; w < static_cast<std::size_t>(std::max(threads, 1)); ++w) {
+    if (w == ctx.logLineReaders.size()) {
+      ctx.logLineReaders.push_back(std::make_unique<DosLineReader>(nullptr));
+    }
+    readers.push_back(ctx.logLineReaders[w].get());
+  }
+  return readers;
+}
+
 void indexProgramLogs(Context& ctx, const std::vector<std::unique_ptr<RandomAccessFile>>& files) {
   std::vector<IndexJob<IndexClassify>> jobs;
   std::vector<std::size_t> programs;
@@ -464,7 +475,8 @@ void indexProgramLogs(Context& ctx, const std::vector<std::unique_ptr<RandomAcce
   if (jobs.empty()) return;
   const int threads =
       ctx.logReaders > 0 ? ctx.logReaders : std::min(usableProcessors(), kMaxIndexThreads);
-  indexLogs(jobs, threads, ctx.logPieceBytes > 0 ? ctx.logPieceBytes : kLogPieceBytes);
+  indexLogs(jobs, threads, ctx.logPieceBytes > 0 ? ctx.logPieceBytes : kLogPieceBytes,
+            logLineReaders(ctx, threads));
   for (std::size_t j = 0; j < jobs.size(); ++j) {
     LogMemo& memo = ctx.logMemos[programs[j]];
     memo.identity = jobs[j].file->identity();

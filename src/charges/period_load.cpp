@@ -126,8 +126,7 @@ int readLogsByPosition(Context& ctx, int programs) {
   const DateLookup dates(ctx);
   std::vector<ProgramSums> sums(parts.size());
   const int threads = partThreads(ctx, bytes, partBytes);
-  std::vector<std::unique_ptr<DosLineReader>> readers(static_cast<std::size_t>(threads));
-  for (auto& reader : readers) reader = std::make_unique<DosLineReader>(nullptr);
+  const std::vector<DosLineReader*> readers = logLineReaders(ctx, threads);
   int readErrors = 0;
   // Joins program sw's parts, once all are added up, into the totals; the parts of later
   // programs may still be read meanwhile: they touch only their own sums and memo.
@@ -180,6 +179,8 @@ int readLogsByPosition(Context& ctx, int programs) {
         while (joined < count && firstPart[joined + 1] <= i + 1) joinProgram(joined++);
       });
   while (joined < count) joinProgram(joined++);
+  // The logs close with this loading: the kept readers let go of them.
+  for (const auto& reader : ctx.logLineReaders) reader->restart(nullptr);
   return readErrors;
 }
 

@@ -53,6 +53,9 @@ struct Context {
   // Data from here on. Shared buffers.
   LineBuffer line;
   OutputLine out;
+  // The line readers of the threads that read logs, kept from one loading to the next so
+  // that their buffers are not made and filled in afresh each time.
+  std::vector<std::unique_ptr<DosLineReader>> logLineReaders;
 
   // Start-up results.
   Options options;
