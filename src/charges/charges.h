@@ -1,8 +1,10 @@
 // Calendar, log reading, time bands, net fees, adjustments and period loading.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -108,10 +110,23 @@ void indexProgramLogs(Context& ctx, const std::vector<std::unique_ptr<RandomAcce
 // read; the others give their charges.
 std::vector<IndexStep> indexedLogSteps(const Context& ctx, int sw, const LogIndex& index,
                                        std::uint64_t partBytes = 0);
+// What a step of a log's index keeps for the next loading: the log's index and its kept
+// segments (LogMemo::kept, those of the last loading), the segments of this step, kept
+// or read, in file order, and how many calls all steps may yet keep.
+struct LogKeeping {
+  const LogIndex* index = nullptr;
+  std::vector<KeptSegment>* kept = nullptr;
+  std::vector<KeptSegment> now;
+  std::atomic<std::int64_t>* room = nullptr;
+};
 // Adds up one step of program sw's log into sums of its own (a read error ends it, the
-// lines before it counting, and is noted in the sums). Safe beside other steps'.
+// lines before it counting, and is noted in the sums). With `keeping`, a segment the
+// last loading kept is added up from its kept calls and moved to keeping->now, and a
+// segment read is kept there too while there is room. Safe beside other steps': each
+// touches only the kept segments of its own range.
 void sumLogStep(const Context& ctx, int sw, const RandomAccessFile& file, const IndexStep& step,
-                const DateLookup& dates, DosLineReader& reader, ProgramSums& sums);
+                const DateLookup& dates, DosLineReader& reader, ProgramSums& sums,
+                LogKeeping* keeping = nullptr);
 // The same added straight to the totals one call after another, the plain way; false
 // after a read error.
 bool applyIndexedLog(Context& ctx, int sw, const RandomAccessFile& file, const LogIndex& index,
@@ -198,6 +213,11 @@ void accumulateCall(Context& ctx, int sw, const CallRecord& call,
 // The same into the sums of the call's program, with the lookups of the loading.
 void addCallToSums(const Context& ctx, const CallRecord& call, CallLookups& lookups,
                    ProgramSums& sums);
+// The same for a call whose destination is `text` (call.destinationName is not read),
+// looked up into `name` the first time it is needed, so that the calls of one
+// destination share one lookup.
+void addCallToSums(const Context& ctx, const CallRecord& call, CallLookups& lookups,
+                   ProgramSums& sums, std::optional<NameLookup::Name>& name, std::string_view text);
 // Adds the sums of program sw's log, each of a part of it in file order, to the totals,
 // as adding its calls one by one would; false, with nothing added, when the totals lie
 // so near the 32-bit limits that the order of the additions could matter (the log is

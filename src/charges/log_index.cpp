@@ -31,6 +31,7 @@ std::int64_t lineStartFrom(const RandomAccessFile& file, std::uint64_t from, std
 LogSegment joined(const LogSegment& a, const LogSegment& b) {
   LogSegment out = a;
   out.charges += b.charges;
+  out.lines += b.lines;
   if (b.firstKey >= 0) {
     out.firstKey = a.firstKey < 0 ? b.firstKey : std::min(a.firstKey, b.firstKey);
     out.lastKey = a.lastKey < 0 ? b.lastKey : std::max(a.lastKey, b.lastKey);

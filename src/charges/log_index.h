@@ -106,6 +106,7 @@ class SegmentBuilder {
       }
     }
     current_.charges += line.charge;
+    ++current_.lines;
   }
   std::vector<LogSegment> finish() {
     done_.push_back(current_);

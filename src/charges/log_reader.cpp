@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <unordered_map>
 
 #include "charges/call_lookups.h"
 #include "charges/charges.h"
@@ -176,7 +179,9 @@ class QuickFields {
 // month, the lowest such start day and the highest such end day tell the same.
 class PeriodFilter {
  public:
-  explicit PeriodFilter(const Context& ctx) {
+  // Passing everything lets every line through.
+  PeriodFilter(const Context& ctx, bool everything) : everything_(everything) {
+    if (everything_) return;
     for (auto& year : fromDay_) year.fill(kNever);
     for (auto& year : toDay_) year.fill(-kNever);
     const int nets = std::min(ctx.config.netCount, kMaxNets);
@@ -281,10 +286,12 @@ class IndexClassify {
 // to a sink in the log's order, the charges of every other accepted line are summed.
 class LogLines {
  public:
-  // Without dayNumbers the calls' day numbers are left out (the lookups know holidays).
-  LogLines(const Context& ctx, const SoftwareEntry& entry, bool dayNumbers = true)
+  // Without dayNumbers the calls' day numbers are left out (the lookups know holidays);
+  // with everyCall every accepted line goes to the sink, whether a period holds it or not.
+  LogLines(const Context& ctx, const SoftwareEntry& entry, bool dayNumbers = true,
+           bool everyCall = false)
       : entry_(entry),
-        filter_(ctx),
+        filter_(ctx, everyCall),
         quickFields_(entry),
         endTimes_(entry.timeIsEnd == 1),
         dayNumbers_(dayNumbers),
@@ -481,6 +488,7 @@ void indexProgramLogs(Context& ctx, const std::vector<std::unique_ptr<RandomAcce
     LogMemo& memo = ctx.logMemos[programs[j]];
     memo.identity = jobs[j].file->identity();
     memo.index = std::move(jobs[j].index);
+    memo.kept.clear();
     // A file that may yet change within its times' granularity is read again next time.
     memo.held = jobs[j].file->settled() && !memo.index.readError;
   }
@@ -496,22 +504,129 @@ std::vector<IndexStep> indexedLogSteps(const Context& ctx, int sw, const LogInde
   return stepsFor(index, wantedMonths(ctx, entry.timeIsEnd == 1), partBytes);
 }
 
+namespace {
+
+// A call as kept, or false when it does not fit the kept form.
+bool keepCall(const CallRecord& call, std::uint16_t name, KeptCall& kept) {
+  if (call.startSeconds < 0 || call.startSeconds >= (1 << 24) || call.day < 0 || call.day > 255 ||
+      call.year < 0 || call.year > 255 || call.month < 0 || call.month > 255) {
+    return false;
+  }
+  kept.startAndDay =
+      static_cast<std::uint32_t>(call.startSeconds) | (static_cast<std::uint32_t>(call.day) << 24);
+  kept.durationSeconds = call.durationSeconds;
+  kept.charge = call.charge;
+  kept.name = name;
+  kept.year = static_cast<std::uint8_t>(call.year);
+  kept.month = static_cast<std::uint8_t>(call.month);
+  return true;
+}
+
+// Adds up a segment's kept calls, as reading its lines again would.
+void sumKeptSegment(const Context& ctx, const KeptSegment& segment, CallLookups& lookups,
+                    ProgramSums& sums) {
+  std::vector<std::optional<NameLookup::Name>> names(segment.names.size());
+  CallRecord call;
+  for (const KeptCall& kept : segment.calls) {
+    call.year = kept.year;
+    call.month = kept.month;
+    call.day = static_cast<std::int16_t>(kept.startAndDay >> 24);
+    call.startSeconds = static_cast<std::int32_t>(kept.startAndDay & 0xFFFFFFU);
+    call.durationSeconds = kept.durationSeconds;
+    call.charge = kept.charge;
+    addCallToSums(ctx, call, lookups, sums, names[kept.name], segment.names[kept.name]);
+  }
+}
+
+// Reads a segment's lines into the sums, every accepted line's call kept into `segment`
+// when the room left for all logs takes as many calls as the index counted lines; false
+// when they are not kept (no room, or a call that does not fit the kept form), the
+// segment then empty. The sums are whole either way.
+bool sumAndKeepSegment(const Context& ctx, const LogLines& every, DosLineReader& reader,
+                       CallLookups& lookups, ProgramSums& sums, std::atomic<std::int64_t>& room,
+                       std::int64_t lines, KeptSegment& segment) {
+  std::unordered_map<std::string, std::uint16_t> ids;
+  bool fits = room.fetch_sub(lines) >= lines;
+  const std::int64_t claimed = fits ? lines : 0;
+  if (!fits) room.fetch_add(lines);
+  segment.calls.reserve(static_cast<std::size_t>(claimed));
+  LineBuffer line;
+  sums.logGrandTotal += every.read(reader, line, [&](const CallRecord& call) {
+    addCallToSums(ctx, call, lookups, sums);
+    if (!fits) return;
+    if (static_cast<std::int64_t>(segment.calls.size()) == claimed) {
+      fits = false;
+      return;
+    }
+    const auto [at, added] =
+        ids.try_emplace(call.destinationName, static_cast<std::uint16_t>(segment.names.size()));
+    if (added) {
+      if (segment.names.size() > 0xFFFF) {
+        fits = false;
+        return;
+      }
+      segment.names.push_back(call.destinationName);
+    }
+    fits = keepCall(call, at->second, segment.calls.emplace_back());
+  });
+  if (!fits) segment = KeptSegment{segment.begin, {}, {}};
+  // What was claimed and not taken goes back.
+  room.fetch_add(claimed - static_cast<std::int64_t>(segment.calls.size()));
+  return fits;
+}
+
+}  // namespace
+
 void sumLogStep(const Context& ctx, int sw, const RandomAccessFile& file, const IndexStep& step,
-                const DateLookup& dates, DosLineReader& reader, ProgramSums& sums) {
+                const DateLookup& dates, DosLineReader& reader, ProgramSums& sums,
+                LogKeeping* keeping) {
   if (sw < 0 || sw >= kMaxPrograms) return;
   if (!step.read) {
     sums.logGrandTotal += step.charges;
     return;
   }
   const SoftwareEntry& entry = ctx.config.softwareTable[static_cast<std::size_t>(sw)];
-  const LogLines lines(ctx, entry, false);
   CallLookups lookups{
       dates, NameLookup(ctx, entry.keyLength, &ctx.logMemos[static_cast<std::size_t>(sw)].names)};
-  LineBuffer line;
-  reader.restart(std::make_unique<RangeSource>(file, step.begin, step.end));
-  sums.logGrandTotal += lines.read(
-      reader, line, [&](const CallRecord& call) { addCallToSums(ctx, call, lookups, sums); });
-  sums.readError = reader.readError();
+  const std::vector<LogSegment>* segments =
+      keeping != nullptr && !keeping->index->readError ? &keeping->index->segments : nullptr;
+  const auto byBegin = [](const auto& a, std::uint64_t begin) { return a.begin < begin; };
+  auto first = segments != nullptr
+                   ? std::lower_bound(segments->begin(), segments->end(), step.begin, byBegin)
+                   : std::vector<LogSegment>::const_iterator{};
+  if (segments == nullptr || first == segments->end() || first->begin != step.begin) {
+    const LogLines lines(ctx, entry, false);
+    LineBuffer line;
+    reader.restart(std::make_unique<RangeSource>(file, step.begin, step.end));
+    sums.logGrandTotal += lines.read(
+        reader, line, [&](const CallRecord& call) { addCallToSums(ctx, call, lookups, sums); });
+    sums.readError = reader.readError();
+    sums.newlyKnown = lookups.names.newlyKnown();
+    return;
+  }
+  // Segment by segment: what the last loading kept, else the lines, kept in turn.
+  const LogLines every(ctx, entry, false, true);
+  std::vector<KeptSegment>& kept = *keeping->kept;
+  for (auto segment = first; segment != segments->end() && segment->begin < step.end; ++segment) {
+    const auto old = std::lower_bound(kept.begin(), kept.end(), segment->begin, byBegin);
+    if (old != kept.end() && old->begin == segment->begin) {
+      sumKeptSegment(ctx, *old, lookups, sums);
+      keeping->now.push_back(std::move(*old));
+      continue;
+    }
+    const std::uint64_t end =
+        segment + 1 != segments->end() ? std::min(segment[1].begin, step.end) : step.end;
+    reader.restart(std::make_unique<RangeSource>(file, segment->begin, end));
+    KeptSegment read;
+    read.begin = segment->begin;
+    const bool fits = sumAndKeepSegment(ctx, every, reader, lookups, sums, *keeping->room,
+                                        static_cast<std::int64_t>(segment->lines), read);
+    if (reader.readError()) {
+      sums.readError = true;
+      break;
+    }
+    if (fits) keeping->now.push_back(std::move(read));
+  }
   sums.newlyKnown = lookups.names.newlyKnown();
 }
 

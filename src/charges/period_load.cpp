@@ -2,7 +2,9 @@
 // order, and the accumulation of one call into the main-period totals.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 
@@ -106,25 +108,47 @@ int readLogsByPosition(Context& ctx, int programs) {
   std::vector<LogPart> parts;
   std::vector<std::size_t> firstPart;
   std::vector<std::int64_t> chargesAfter(count);  // after a program's last part
+  // The kept calls: those of segments this loading reads count against the room; the
+  // others, which it will not take, go now.
+  std::int64_t keptCalls = 0;
   for (std::size_t sw = 0; sw < count; ++sw) {
     firstPart.push_back(parts.size());
     if (!files[sw]) continue;
     std::int64_t charges = 0;
+    std::vector<KeptSegment>& kept = ctx.logMemos[sw].kept;
+    std::vector<KeptSegment> wanted;
+    auto next = kept.begin();
     for (const IndexStep& step :
          indexedLogSteps(ctx, static_cast<int>(sw), ctx.logMemos[sw].index, partBytes)) {
-      if (step.read) {
-        parts.push_back({sw, step, charges});
-        charges = 0;
-      } else {
+      if (!step.read) {
         charges += step.charges;
+        continue;
+      }
+      parts.push_back({sw, step, charges});
+      charges = 0;
+      for (; next != kept.end() && next->begin < step.end; ++next) {
+        if (next->begin < step.begin) continue;
+        keptCalls += static_cast<std::int64_t>(next->calls.size());
+        wanted.push_back(std::move(*next));
       }
     }
+    kept = std::move(wanted);
     chargesAfter[sw] = charges;
   }
   firstPart.push_back(parts.size());
 
   const DateLookup dates(ctx);
   std::vector<ProgramSums> sums(parts.size());
+  // What the parts keep for the next loading, within one budget for all logs.
+  std::atomic<std::int64_t> room{(ctx.maxKeptCalls > 0 ? ctx.maxKeptCalls : kMaxKeptCalls) -
+                                 keptCalls};
+  std::vector<LogKeeping> keeping(parts.size());
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    LogMemo& memo = ctx.logMemos[parts[i].sw];
+    keeping[i].index = &memo.index;
+    keeping[i].kept = &memo.kept;
+    keeping[i].room = &room;
+  }
   const int threads = partThreads(ctx, bytes, partBytes);
   const std::vector<DosLineReader*> readers = logLineReaders(ctx, threads);
   int readErrors = 0;
@@ -161,6 +185,14 @@ int readLogsByPosition(Context& ctx, int programs) {
         memo.held = false;
         ++readErrors;
       }
+      // The segments this loading read, kept or read, are what the next one may take.
+      std::vector<KeptSegment> kept;
+      if (memo.held) {
+        for (std::size_t i = firstPart[sw]; i < firstPart[sw + 1]; ++i) {
+          for (KeptSegment& segment : keeping[i].now) kept.push_back(std::move(segment));
+        }
+      }
+      memo.kept = std::move(kept);
       for (std::size_t i = firstPart[sw]; i < firstPart[sw + 1]; ++i) sums[i] = ProgramSums{};
     }
     addProgram(t, sw);
@@ -173,7 +205,7 @@ int readLogsByPosition(Context& ctx, int programs) {
       [&](std::size_t i, int worker) {
         const LogPart& part = parts[i];
         sumLogStep(reading, static_cast<int>(part.sw), *files[part.sw], part.step, dates,
-                   *readers[static_cast<std::size_t>(worker)], sums[i]);
+                   *readers[static_cast<std::size_t>(worker)], sums[i], &keeping[i]);
       },
       [&](std::size_t i) {
         while (joined < count && firstPart[joined + 1] <= i + 1) joinProgram(joined++);
@@ -255,8 +287,13 @@ void accumulateCall(Context& ctx, int sw, const CallRecord& call, const NetNameF
   billCallToNets(ctx, call, keyLength, names);
 }
 
-void addCallToSums(const Context& ctx, const CallRecord& call, CallLookups& lookups,
-                   ProgramSums& sums) {
+namespace {
+
+// addCallToSums with the call's destination looked up by nameOf(), only where a period
+// holds the call, as the plain loading looks it up.
+template <class NameOf>
+void addNamedCallToSums(const Context& ctx, const CallRecord& call, CallLookups& lookups,
+                        ProgramSums& sums, NameOf&& nameOf) {
   sums.logGrandTotal += call.charge;
   const DateFacts date = lookups.dates.facts(call.year, call.month, call.day);
   if (date.held == 0) return;
@@ -276,13 +313,30 @@ void addCallToSums(const Context& ctx, const CallRecord& call, CallLookups& look
     }
     if (p == 0) {
       classifyCallBands(call, date.holiday, sums);
-      name = lookups.names.look(call.destinationName);
+      name = nameOf();
       lookups.names.listName(sums, name, call.charge);
     }
   }
-  if (name.text.data() == nullptr) name = lookups.names.look(call.destinationName);
+  if (name.text.data() == nullptr) name = nameOf();
   reach = std::max(reach, billCallToNets(ctx, call, date, lookups.names, name, sums));
   sums.reach += reach;
+}
+
+}  // namespace
+
+void addCallToSums(const Context& ctx, const CallRecord& call, CallLookups& lookups,
+                   ProgramSums& sums) {
+  addNamedCallToSums(ctx, call, lookups, sums,
+                     [&] { return lookups.names.look(call.destinationName); });
+}
+
+void addCallToSums(const Context& ctx, const CallRecord& call, CallLookups& lookups,
+                   ProgramSums& sums, std::optional<NameLookup::Name>& name,
+                   std::string_view text) {
+  addNamedCallToSums(ctx, call, lookups, sums, [&] {
+    if (!name) name = lookups.names.look(text);
+    return *name;
+  });
 }
 
 namespace {

@@ -49,6 +49,8 @@ struct Context {
   // About how many bytes of a log one thread reads at a time; 0 means kLogPieceBytes
   // to index whole logs and kLogPartBytes to read their parts.
   std::uint64_t logPieceBytes = 0;
+  // How many calls of the logs a loading may keep for the next; 0 means kMaxKeptCalls.
+  std::int64_t maxKeptCalls = 0;
 
   // Data from here on. Shared buffers.
   LineBuffer line;

@@ -199,6 +199,8 @@ class CountedFile : public RandomAccessFile {
   std::uint64_t& count_;
 };
 
+// A settled unchanged log is read only in the months of the periods, and of those only
+// the ones the loading before did not read; either way the totals are fresh.
 TEST(LogReuse, OnlyASettledUnchangedLogIsReadInPartsAndEitherWayTheTotalsAreFresh) {
   for (const bool settled : {true, false}) {
     SCOPED_TRACE(settled);
@@ -216,13 +218,17 @@ TEST(LogReuse, OnlyASettledUnchangedLogIsReadInPartsAndEitherWayTheTotalsAreFres
     f.expectFresh(0);
     EXPECT_GE(read, size);  // the whole log, to index it
     for (const int offset : {-1, -2, -3}) {
+      SCOPED_TRACE(offset);
       read = 0;
       f.expectFresh(offset);
-      if (settled) {
-        EXPECT_LT(read, size / 2) << "only the months of the periods";
-        EXPECT_GT(read, 0U);
-      } else {
+      if (!settled) {
         EXPECT_GE(read, size);
+      } else if (offset == -3) {
+        // November to January, all read by the loading before: their calls were kept.
+        EXPECT_EQ(read, 0U);
+      } else {
+        EXPECT_LT(read, size / 2) << "only the months of the periods not read before";
+        EXPECT_GT(read, 0U);
       }
     }
   }
@@ -242,6 +248,31 @@ TEST(LogReuse, AVanishedOrUnreadableLogAddsNothingAndIsReadAgainWhenBack) {
   std::filesystem::rename(f.dir.path() / "a.old", f.dir.path() / "a.log");
   f.expectFresh(-2);
   EXPECT_GT(f.ctx->totals.softwareCharge[0][0], 0);
+}
+
+// The calls kept for the next loading stay within their room, whatever it is, and the
+// totals are fresh whether a segment's calls were kept or it had to be read again.
+TEST(LogReuse, KeptCallsStayWithinTheirRoom) {
+  for (const std::int64_t room : {1, 300, 0}) {
+    SCOPED_TRACE(room);
+    ReuseFixture f;
+    f.dir.write("a.log", yearOfCalls(13));
+    f.dir.write("b.log", yearOfCalls(14));
+    waitPastTheTimestampTick();
+    f.ctx->maxKeptCalls = room;
+    for (const int offset : {0, -1, -2, -1, 0}) {
+      f.expectFresh(offset);
+      std::size_t kept = 0;
+      for (const LogMemo& memo : f.ctx->logMemos) {
+        for (const KeptSegment& segment : memo.kept) kept += segment.calls.size();
+      }
+      if (room > 0) {
+        EXPECT_LE(kept, static_cast<std::size_t>(room)) << offset;
+      } else {
+        EXPECT_GT(kept, 0U) << offset;  // a few months of two logs fit the usual room
+      }
+    }
+  }
 }
 
 // What a destination matches is worked out once and kept, but for the nets it was
