@@ -538,17 +538,15 @@ void sumKeptSegment(const Context& ctx, const KeptSegment& segment, CallLookups&
   }
 }
 
-// Reads a segment's lines into the sums, every accepted line's call kept into `segment`
-// when the room left for all logs takes as many calls as the index counted lines; false
-// when they are not kept (no room, or a call that does not fit the kept form), the
-// segment then empty. The sums are whole either way.
+// Reads a segment's lines into the sums, every accepted line's call kept into `segment`,
+// which has room for `claimed` calls (the lines the index counted); false when they are
+// not kept (a call that does not fit the kept form, or more than claimed), the segment
+// then empty. The sums are whole either way.
 bool sumAndKeepSegment(const Context& ctx, const LogLines& every, DosLineReader& reader,
-                       CallLookups& lookups, ProgramSums& sums, std::atomic<std::int64_t>& room,
-                       std::int64_t lines, KeptSegment& segment) {
+                       CallLookups& lookups, ProgramSums& sums, std::int64_t claimed,
+                       KeptSegment& segment) {
   std::unordered_map<std::string, std::uint16_t> ids;
-  bool fits = room.fetch_sub(lines) >= lines;
-  const std::int64_t claimed = fits ? lines : 0;
-  if (!fits) room.fetch_add(lines);
+  bool fits = true;
   segment.calls.reserve(static_cast<std::size_t>(claimed));
   LineBuffer line;
   sums.logGrandTotal += every.read(reader, line, [&](const CallRecord& call) {
@@ -570,8 +568,6 @@ bool sumAndKeepSegment(const Context& ctx, const LogLines& every, DosLineReader&
     fits = keepCall(call, at->second, segment.calls.emplace_back());
   });
   if (!fits) segment = KeptSegment{segment.begin, {}, {}};
-  // What was claimed and not taken goes back.
-  room.fetch_add(claimed - static_cast<std::int64_t>(segment.calls.size()));
   return fits;
 }
 
@@ -604,8 +600,11 @@ void sumLogStep(const Context& ctx, int sw, const RandomAccessFile& file, const 
     sums.newlyKnown = lookups.names.newlyKnown();
     return;
   }
-  // Segment by segment: what the last loading kept, else the lines, kept in turn.
+  // Segment by segment: what the last loading kept, else the lines, kept in turn while
+  // there is room, and read past the periods' days as usual where there is none.
   const LogLines every(ctx, entry, false, true);
+  const LogLines lines(ctx, entry, false);
+  std::atomic<std::int64_t>& room = *keeping->room;
   std::vector<KeptSegment>& kept = *keeping->kept;
   for (auto segment = first; segment != segments->end() && segment->begin < step.end; ++segment) {
     const auto old = std::lower_bound(kept.begin(), kept.end(), segment->begin, byBegin);
@@ -617,15 +616,26 @@ void sumLogStep(const Context& ctx, int sw, const RandomAccessFile& file, const 
     const std::uint64_t end =
         segment + 1 != segments->end() ? std::min(segment[1].begin, step.end) : step.end;
     reader.restart(std::make_unique<RangeSource>(file, segment->begin, end));
-    KeptSegment read;
-    read.begin = segment->begin;
-    const bool fits = sumAndKeepSegment(ctx, every, reader, lookups, sums, *keeping->room,
-                                        static_cast<std::int64_t>(segment->lines), read);
+    const auto claimed = static_cast<std::int64_t>(segment->lines);
+    if (room.fetch_sub(claimed) < claimed) {
+      room.fetch_add(claimed);
+      LineBuffer line;
+      sums.logGrandTotal += lines.read(
+          reader, line, [&](const CallRecord& call) { addCallToSums(ctx, call, lookups, sums); });
+    } else {
+      KeptSegment read;
+      read.begin = segment->begin;
+      if (sumAndKeepSegment(ctx, every, reader, lookups, sums, claimed, read)) {
+        room.fetch_add(claimed - static_cast<std::int64_t>(read.calls.size()));
+        keeping->now.push_back(std::move(read));
+      } else {
+        room.fetch_add(claimed);
+      }
+    }
     if (reader.readError()) {
       sums.readError = true;
       break;
     }
-    if (fits) keeping->now.push_back(std::move(read));
   }
   sums.newlyKnown = lookups.names.newlyKnown();
 }
