@@ -60,6 +60,11 @@ class FixedClock : public mibo::Clock {
   mibo::CivilDate today_;
 };
 
+// A time of getrusage in seconds.
+double seconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
 // One child process: its wall time, CPU time and peak resident memory.
 struct RunResult {
   double seconds = 0;
@@ -92,9 +97,6 @@ RunResult runProcess(const std::vector<std::string>& argv, int outFd = -1,
   rusage usage{};
   wait4(pid, &status, 0, &usage);
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const auto seconds = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-  };
   result.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   result.maxRssKiB = usage.ru_maxrss;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -143,9 +145,6 @@ class TimedKeys : public mibo::KeySource {
   static std::pair<double, double> now() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) {
-      return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
     return {
         std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(),
         seconds(usage.ru_utime) + seconds(usage.ru_stime)};

@@ -136,22 +136,15 @@ std::uint32_t NameLookup::netsOf(std::string_view name, bool& worked) const {
 
 NameLookup::Slot* NameLookup::find(std::string_view name) {
   if (name.size() > Slot{}.name.size()) return nullptr;
-  const std::size_t hash = destinationHash(name);
-  for (std::size_t i = hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
-    Slot& slot = slots_[i];
-    if (!slot.used) {
-      if (held_ >= kMaxNames) return nullptr;
-      ++held_;
-      slot.used = true;
-      slot.length = static_cast<std::uint8_t>(name.size());
-      std::memcpy(slot.name.data(), name.data(), name.size());
-      return &slot;
-    }
-    if (slot.length == name.size() &&
-        std::memcmp(slot.name.data(), name.data(), name.size()) == 0) {
-      return &slot;
-    }
+  Slot& slot = slotOf(slots_, name);
+  if (!slot.used) {
+    if (held_ >= kMaxNames) return nullptr;
+    ++held_;
+    slot.used = true;
+    slot.length = static_cast<std::uint8_t>(name.size());
+    std::memcpy(slot.name.data(), name.data(), name.size());
   }
+  return &slot;
 }
 
 std::uint32_t NameLookup::matchNets(std::string_view name) const {

@@ -538,6 +538,15 @@ void sumKeptSegment(const Context& ctx, const KeptSegment& segment, CallLookups&
   }
 }
 
+// Reads what the reader gives into the sums the usual way: the lines no period holds
+// give only their charges.
+void sumLines(const Context& ctx, const LogLines& lines, DosLineReader& reader,
+              CallLookups& lookups, ProgramSums& sums) {
+  LineBuffer line;
+  sums.logGrandTotal += lines.read(
+      reader, line, [&](const CallRecord& call) { addCallToSums(ctx, call, lookups, sums); });
+}
+
 // Reads a segment's lines into the sums, every accepted line's call kept into `segment`,
 // which has room for `claimed` calls (the lines the index counted); false when they are
 // not kept (a call that does not fit the kept form, or more than claimed), the segment
@@ -591,11 +600,8 @@ void sumLogStep(const Context& ctx, int sw, const RandomAccessFile& file, const 
                    ? std::lower_bound(segments->begin(), segments->end(), step.begin, byBegin)
                    : std::vector<LogSegment>::const_iterator{};
   if (segments == nullptr || first == segments->end() || first->begin != step.begin) {
-    const LogLines lines(ctx, entry, false);
-    LineBuffer line;
     reader.restart(std::make_unique<RangeSource>(file, step.begin, step.end));
-    sums.logGrandTotal += lines.read(
-        reader, line, [&](const CallRecord& call) { addCallToSums(ctx, call, lookups, sums); });
+    sumLines(ctx, LogLines(ctx, entry, false), reader, lookups, sums);
     sums.readError = reader.readError();
     sums.newlyKnown = lookups.names.newlyKnown();
     return;
@@ -619,9 +625,7 @@ void sumLogStep(const Context& ctx, int sw, const RandomAccessFile& file, const 
     const auto claimed = static_cast<std::int64_t>(segment->lines);
     if (room.fetch_sub(claimed) < claimed) {
       room.fetch_add(claimed);
-      LineBuffer line;
-      sums.logGrandTotal += lines.read(
-          reader, line, [&](const CallRecord& call) { addCallToSums(ctx, call, lookups, sums); });
+      sumLines(ctx, lines, reader, lookups, sums);
     } else {
       KeptSegment read;
       read.begin = segment->begin;
