@@ -38,6 +38,14 @@ std::int32_t coursePrice(const TeleJawsCourse& course, std::int32_t j) {
   return clamp32(static_cast<std::int64_t>(course.priceAtBound) + j - course.upperBound);
 }
 
+// What is paid to a net: its fee with the extra information fee added and the special
+// discount taken off, never below 0, and 3 % tax on that.
+std::int64_t payableWithTax(std::int64_t fee, std::int64_t extraInfoFee,
+                            std::int64_t specialDiscount) {
+  const std::int64_t taxable = std::max<std::int64_t>(fee + extraInfoFee - specialDiscount, 0);
+  return taxable + consumptionTax(taxable);
+}
+
 // Elapsed days as a divisor: never below one, whatever the calendar left.
 std::int64_t elapsedDivisor(const PeriodDays& days) {
   return std::max<std::int64_t>(days.elapsedDays, 1);
@@ -146,7 +154,7 @@ NetDetailFigures netDetailFigures(const Configuration& config, const Calendar& c
   const std::int64_t taxable = std::max<std::int64_t>(
       static_cast<std::int64_t>(d.fee) + d.extraInfoFee - d.specialDiscount, 0);
   d.tax = clamp32(consumptionTax(taxable));
-  d.totalPayable = clamp32(taxable + d.tax);
+  d.totalPayable = clamp32(payableWithTax(d.fee, d.extraInfoFee, d.specialDiscount));
   return d;
 }
 
@@ -155,8 +163,8 @@ std::int64_t netListAmount(const Totals& totals, int net, bool withTax) {
   const auto n = static_cast<std::size_t>(net);
   const std::int64_t fee = totals.netFee[0][n];
   if (!withTax) return fee;
-  // Wide, so an extreme fee cannot overflow before the division.
-  return (fee + totals.netExtraInfoFee[n] - totals.netSpecialDiscount[n]) * 103 / 100;
+  // What the net's detail shows as its total: a discount larger than the fee leaves 0.
+  return clamp32(payableWithTax(fee, totals.netExtraInfoFee[n], totals.netSpecialDiscount[n]));
 }
 
 std::int32_t netListTotal(const Configuration& config, const Totals& totals) {

@@ -80,8 +80,9 @@ struct NetDetailFigures {
 NetDetailFigures netDetailFigures(const Configuration& config, const Calendar& calendar,
                                   const Totals& totals, int net, int offset);
 
-// The net list's amount of a net: its fee, or under -F1 the fee with the extra
-// information fee added, the special discount taken off and 3 % tax.
+// The net list's amount of a net: its fee, or under -F1 the total of its detail: the fee
+// with the extra information fee added and the special discount taken off, never below
+// 0, and 3 % tax.
 std::int64_t netListAmount(const Totals& totals, int net, bool withTax);
 // The net list's total: the plain fees of the nets not folded into another.
 std::int32_t netListTotal(const Configuration& config, const Totals& totals);

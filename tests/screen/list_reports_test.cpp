@@ -106,14 +106,31 @@ TEST_F(ListReports, MinimumMarkOnlyWhenTheFeeStaysBelowIt) {
   }
 }
 
-TEST_F(ListReports, TaxFormAddsExtrasAndTaxWhileTheTotalStaysPlain) {
-  addNet("MYNET", 1000);
-  ctx.totals.netExtraInfoFee[0] = 200;
-  ctx.totals.netSpecialDiscount[0] = 100;
-  ctx.options.netListWithTax = 1;
-  DrawNetChargeList(ctx);
-  EXPECT_EQ(at(2, 13, 28), "MYNET" + std::string(15, ' ') + "  1133円");
-  EXPECT_EQ(at(2, 24, 28), "課金総合計            1000円");
+TEST_F(ListReports, TaxFormShowsTheDetailsTotalWhileTheTotalStaysPlain) {
+  struct Case {
+    std::int32_t fee;
+    std::int16_t extra, discount;
+    const char* amount;  // columns 22-29 of the row
+    const char* total;   // the plain fee
+  };
+  const Case cases[] = {
+      {1000, 200, 100, "  1133円", "  1000円"},  // (1000 + 200 - 100) + 33
+      {1050, 0, 0, "  1081円", "  1050円"},      // 1050 + 31
+      {10, 0, 300, "     0円", "    10円"},      // the discount takes it to 0, as the detail
+      {100, 50, 200, "     0円", "   100円"},   {0, 0, 0, "     0円", "     0円"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fee);
+    ctx.screen = Screen{};
+    ctx.config.netCount = 0;
+    addNet("MYNET", c.fee);
+    ctx.totals.netExtraInfoFee[0] = c.extra;
+    ctx.totals.netSpecialDiscount[0] = c.discount;
+    ctx.options.netListWithTax = 1;
+    DrawNetChargeList(ctx);
+    EXPECT_EQ(at(2, 13, 28), "MYNET" + std::string(15, ' ') + c.amount);
+    EXPECT_EQ(at(2, 24, 28), std::string("課金総合計          ") + c.total);
+  }
 }
 
 TEST_F(ListReports, LongTitlesPushTheAmountAndAreCutAtColumnForty) {
