@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "charges/charges.h"
 #include "charges/charges_internal.h"
@@ -176,12 +177,14 @@ void NameLookup::listName(ProgramSums& sums, const Name& looked, std::int32_t ch
   // only ever added behind the others; but an entry that the key length cuts to nothing
   // matches only an empty name, so a named call makes one of its own each time.
   Slot* slot = looked.slot;
-  if (slot == nullptr || (keyLength_ <= 0 && !looked.text.empty())) {
+  // A place past the entry's range is not kept: the call makes an entry of its own.
+  if (slot == nullptr || (keyLength_ <= 0 && !looked.text.empty()) ||
+      (slot->entry == kUnknown && sums.names.size() >= std::numeric_limits<std::int32_t>::max())) {
     sums.names.push_back({std::string(looked.text), charge});
     return;
   }
   if (slot->entry == kUnknown) {
-    slot->entry = static_cast<std::int16_t>(sums.names.size());
+    slot->entry = static_cast<std::int32_t>(sums.names.size());
     sums.names.push_back({std::string(looked.text), charge});
     return;
   }

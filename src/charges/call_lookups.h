@@ -140,7 +140,7 @@ class NameLookup {
  private:
   static constexpr std::size_t kSlots = 512;  // a power of two
   static constexpr std::size_t kMaxNames = kSlots * 3 / 4;
-  static constexpr std::int16_t kUnknown = -1;
+  static constexpr std::int32_t kUnknown = -1;
   friend struct Slot;
 
  public:
@@ -149,7 +149,7 @@ class NameLookup {
     bool used = false;
     bool netsKnown = false;
     bool newlyKnown = false;        // its nets worked out here, not taken from `known`
-    std::int16_t entry = kUnknown;  // its place in ProgramSums::names, or kUnknown
+    std::int32_t entry = kUnknown;  // its place in ProgramSums::names, or kUnknown
     std::uint32_t nets = 0;
     std::array<char, 35> name{};
   };

@@ -2,6 +2,9 @@
 // one may report a read error after its bytes.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,7 +34,33 @@ class MemorySource : public ByteSource {
   std::size_t pos_ = 0;
 };
 
-// A set of in-memory files the context opens instead of the disk; records each attempt.
+// Bytes read by position, as a log is: reads past the bytes give the end, or a read
+// error. Its identity is that of one unchanging file per path.
+class MemoryRandomAccessFile : public RandomAccessFile {
+ public:
+  MemoryRandomAccessFile(const std::string& path, std::string bytes, bool errorAtEnd)
+      : bytes_(std::move(bytes)), errorAtEnd_(errorAtEnd) {
+    identity_.device = 1;
+    identity_.inode = std::hash<std::string>{}(path);
+    identity_.size = bytes_.size();
+  }
+  long readAt(std::uint64_t offset, char* buffer, std::size_t size) const override {
+    if (offset >= bytes_.size()) return errorAtEnd_ ? -1 : 0;
+    const std::size_t n = std::min<std::size_t>(size, bytes_.size() - offset);
+    std::memcpy(buffer, bytes_.data() + offset, n);
+    return static_cast<long>(n);
+  }
+  const FileIdentity& identity() const override { return identity_; }
+  bool settled() const override { return true; }
+
+ private:
+  std::string bytes_;
+  bool errorAtEnd_;
+  FileIdentity identity_;
+};
+
+// A set of in-memory files the context opens instead of the disk, line by line and (the
+// logs) by position; records each attempt.
 struct MemoryFiles {
   struct File {
     std::string bytes;
@@ -48,6 +77,13 @@ struct MemoryFiles {
       if (it == files.end()) return nullptr;
       return std::make_unique<DosLineReader>(
           std::make_unique<MemorySource>(it->second.bytes, it->second.errorAtEnd));
+    };
+    ctx.openLog = [this](const std::string& path) -> std::unique_ptr<RandomAccessFile> {
+      attempts.push_back(path);
+      const auto it = files.find(path);
+      if (it == files.end()) return nullptr;
+      return std::make_unique<MemoryRandomAccessFile>(path, it->second.bytes,
+                                                      it->second.errorAtEnd);
     };
   }
 };

@@ -1,0 +1,125 @@
+// Periods of real size, loaded from logs in memory as the program loads them: tens of
+// thousands of destinations in one period, each named call its own entry under key length
+// 0, and names met first in the period before. The destination table is worked out from
+// how each log is made.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/charges_fixture.h"
+#include "support/memory_files.h"
+
+namespace mibo::test {
+namespace {
+
+// A numeric log line: date, start time, one minute, six-character charge, name.
+std::string logLine(int month, int day, int charge, const std::string& name) {
+  char text[96];
+  std::snprintf(text, sizeof text, "94/%02d/%02d 10:00:00 00:01:00 %6d %s\r\n", month, day, charge,
+                name.c_str());
+  return text;
+}
+
+// One program reading "term.log" from memory, with the key length given; today 25 March
+// 1994 and periods from the 21st: shown 21 March to 20 April, before it from 21 February.
+struct LargeFixture {
+  explicit LargeFixture(int keyLength) : ctx({1994, 3, 25}, 21) {
+    ctx->config.softwareTable[0] = layout(1, 10, 19, 28, 35, 0, 0, keyLength, 0, "/-");
+    ctx->config.softwareTable[0].logPath = "term.log";
+    ctx->config.softwareCount = 1;
+    files.install(*ctx);
+  }
+  void load(const std::string& log) {
+    files.files["term.log"] = {log};
+    readToday(*ctx);
+    computeNetPeriods(*ctx, 0);
+    loadPeriod(*ctx);
+  }
+  // The destination table in the order first met.
+  std::vector<std::pair<std::string, std::int32_t>> table() {
+    std::vector<std::pair<std::string, std::int32_t>> out;
+    for (int i = 0; i < ctx->totals.callNameCount; ++i) {
+      const auto ii = static_cast<std::size_t>(i);
+      out.emplace_back(ctx->totals.callNameTable[ii], ctx->totals.callNameCharge[ii]);
+    }
+    return out;
+  }
+  ChargesContext ctx;
+  MemoryFiles files;
+};
+
+// The charge of the i-th named call of a log.
+int chargeOf(int i) {
+  return 10 + i % 50;
+}
+
+// Under key length 0 every named call is an entry of its own, cut to nothing, and a call
+// without a name counts under the first entry: the table holds the first calls' charges,
+// the first with those of the calls without a name. With enough calls the places of the
+// entries pass 32767 and 65535.
+TEST(LargePeriod, KeyLengthZeroEveryNamedCallAnEntryThenCallsWithoutAName) {
+  for (const int named : {33000, 70000}) {
+    SCOPED_TRACE(named);
+    LargeFixture f(0);
+    std::string log;
+    for (int i = 0; i < named; ++i) {
+      log += logLine(3, 22 + i % 9, chargeOf(i), "NET" + std::to_string(i % 5));
+    }
+    for (const int charge : {7, 8, 9}) log += logLine(3, 31, charge, "");
+    f.load(log);
+    std::vector<std::pair<std::string, std::int32_t>> expected;
+    for (int i = 0; i < kCallNames; ++i) expected.emplace_back("", chargeOf(i));
+    expected[0].second += 7 + 8 + 9;
+    EXPECT_EQ(f.table(), expected);
+  }
+}
+
+// 400 names met first in the period before, then many calls to fifty others in the shown
+// period and two calls to one of the first: that one follows the fifty with both charges.
+TEST(LargePeriod, ANameOfThePeriodBeforeMetAgainAfterManyCalls) {
+  for (const int calls : {33000, 70000}) {
+    SCOPED_TRACE(calls);
+    LargeFixture f(20);
+    std::string log;
+    for (int i = 0; i < 400; ++i) log += logLine(3, 1 + i % 20, 5, "EARLY-" + std::to_string(i));
+    std::vector<std::pair<std::string, std::int32_t>> expected;
+    for (int i = 0; i < calls; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "LATE-%02d", i % 50);
+      log += logLine(3, 21 + i % 10, chargeOf(i), name);
+      if (i < 50) expected.emplace_back(std::string(name), 0);
+      expected[static_cast<std::size_t>(i % 50)].second += chargeOf(i);
+    }
+    log += logLine(3, 31, 70, "EARLY-7") + logLine(3, 31, 80, "EARLY-7");
+    expected.emplace_back("EARLY-7", 150);
+    f.load(log);
+    EXPECT_EQ(f.table(), expected);
+  }
+}
+
+// 70,000 distinct names in one period, each called twice, the second time after all the
+// others: the first names met keep the table with both their charges.
+TEST(LargePeriod, SeventyThousandDistinctNames) {
+  LargeFixture f(20);
+  std::string log;
+  char name[16];
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 70000; ++i) {
+      std::snprintf(name, sizeof name, "DEST-%05d", i);
+      log += logLine(3, round == 0 ? 22 : 30, chargeOf(i) + round, name);
+    }
+  }
+  f.load(log);
+  std::vector<std::pair<std::string, std::int32_t>> expected;
+  for (int i = 0; i < kCallNames; ++i) {
+    std::snprintf(name, sizeof name, "DEST-%05d", i);
+    expected.emplace_back(name, 2 * chargeOf(i) + 1);
+  }
+  EXPECT_EQ(f.table(), expected);
+}
+
+}  // namespace
+}  // namespace mibo::test
