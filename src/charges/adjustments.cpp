@@ -1,5 +1,6 @@
 // The adjustment file: the user's stored corrections of band charges and of net fees,
 // applied after the logs to the shown period and the one before it.
+#include <algorithm>
 #include <string_view>
 
 #include "charges/charges.h"
@@ -57,14 +58,15 @@ void applyBandCorrection(Context& ctx, int year, int month, std::int32_t amount,
   }
 }
 
-// A net correction of kind FM, FP or FG for every net whose title begins the text.
+// A net correction of kind FM, FP or FG for the nets the text names.
 void applyNetCorrection(Context& ctx, char kind, int year, int month, std::int32_t amount,
                         std::string_view text) {
   Totals& t = ctx.totals;
   const int nets = std::min(ctx.config.netCount, kMaxNets);
+  const std::uint32_t named = adjustmentNets(ctx.config, text);
   for (int n = 0; n < nets; ++n) {
     const auto ni = static_cast<std::size_t>(n);
-    if (!adjustmentNamesNet(ctx.config.netTable[ni], text)) continue;
+    if (((named >> n) & 1U) == 0) continue;
     for (std::size_t p = 0; p < 2; ++p) {
       if (!startsIn(ctx.calendar.periodTable[p][ni + 1], year, month)) continue;
       if (kind == 'M') addSaturated(t.netFee[p][ni], amount);
@@ -96,8 +98,24 @@ bool adjustmentNamesBand(std::string_view text) {
   return text.starts_with("NOON") || text.starts_with("NIGHT") || text.starts_with("MIDNIGHT");
 }
 
-bool adjustmentNamesNet(const NetEntry& net, std::string_view text) {
-  return text.starts_with(net.title);
+std::uint32_t adjustmentNets(const Configuration& config, std::string_view text) {
+  // The longest title the text begins with names the net: a title that begins another
+  // (NET and NET2) would otherwise take that net's lines too. Equal titles all match.
+  std::uint32_t named = 0;
+  std::size_t longest = 0;
+  const int nets = std::clamp(config.netCount, 0, kMaxNets);
+  for (int n = 0; n < nets; ++n) {
+    const std::string& title = config.netTable[static_cast<std::size_t>(n)].title;
+    if (!text.starts_with(title)) continue;
+    const std::uint32_t bit = std::uint32_t{1} << n;
+    if (named == 0 || title.size() > longest) {
+      named = bit;
+      longest = title.size();
+    } else if (title.size() == longest) {
+      named |= bit;
+    }
+  }
+  return named;
 }
 
 void applyAdjustmentLine(Context& ctx) {

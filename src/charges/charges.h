@@ -190,8 +190,9 @@ struct AdjustmentLine {
 AdjustmentLine parseAdjustmentLine(const LineBuffer& line);
 // True when a TM text begins with the name of a band (else it changes the total only).
 bool adjustmentNamesBand(std::string_view text);
-// True when an FM, FP or FG text applies to the net: it begins with the net's title.
-bool adjustmentNamesNet(const NetEntry& net, std::string_view text);
+// The nets (bit n for net n) an FM, FP or FG text applies to: of the nets whose title it
+// begins with, those with the longest title.
+std::uint32_t adjustmentNets(const Configuration& config, std::string_view text);
 
 // Destination table: the entry a call to name counts under (-1 for none), and the update
 // of the table by one call of the shown period.

@@ -449,12 +449,9 @@ void checkAdjustments(Findings& out, Context& ctx, const std::string& path) {
       case AdjustmentKind::FM:
       case AdjustmentKind::FP:
       case AdjustmentKind::FG: {
-        bool any = false;
-        const int nets = std::clamp(ctx.config.netCount, 0, kMaxNets);
-        for (int n = 0; n < nets && !any; ++n) {
-          any = adjustmentNamesNet(ctx.config.netTable[static_cast<std::size_t>(n)], a.text);
+        if (adjustmentNets(ctx.config, a.text) == 0) {
+          out.warn(4, at + "names no net's title: it applies to nothing");
         }
-        if (!any) out.warn(4, at + "names no net's title: it applies to nothing");
         break;
       }
     }

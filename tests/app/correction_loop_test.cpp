@@ -137,6 +137,25 @@ TEST_F(CorrectionLoop, FirstCorrectionsCreateTheFileAndEveryKindIsReadBack) {
   EXPECT_EQ(reloaded.teleJawsCharge, corrected.teleJawsCharge);
 }
 
+TEST_F(CorrectionLoop, AFeeCorrectionStaysWithItsNetWhenAnotherTitleBeginsItsTitle) {
+  // Both nets bill NIFTY's calls of the shown period, 30 and 10 minutes, at 10 yen a minute
+  // begun: 31 + 11 minutes, 420 yen each.
+  dir.writeSjis("mibo.bil",
+                "#START\nTITLE:NET\nNAME1:NIFTY\nFEE0:10/1\nC_DAY:\n#END\n"
+                "#START\nTITLE:NET2\nNAME1:NIFTY\nFEE0:10/1\nC_DAY:\n#END\n");
+  run("e 2 2 500 RET y ROLLDOWN ROLLUP q");
+  EXPECT_EQ(file(), "95/03    FM     500 NET2\r\n");
+  const auto& seen = keys->seen;
+  const Totals& corrected = keys->seenTotals[seen.size() - 3];
+  const Totals& reloaded = keys->seenTotals.back();
+  EXPECT_EQ(corrected.netFee[0][0], 420);
+  EXPECT_EQ(corrected.netFee[0][1], 920);
+  EXPECT_EQ(reloaded.netFee[0][0], 420);
+  EXPECT_EQ(reloaded.netFee[0][1], 920);
+  EXPECT_TRUE(shows(ctx->screenAtEnd.text, 2, 13, "NET                    420円"));
+  EXPECT_TRUE(shows(ctx->screenAtEnd.text, 2, 15, "NET2                   920円"));
+}
+
 TEST_F(CorrectionLoop, HelpIsShownAgainAfterTheDialog) {
   run("h e ESC q");
   EXPECT_TRUE(shows(keys->presented.back(), 10, 20, "中止しました"));

@@ -132,14 +132,47 @@ TEST(ApplyAdjustmentLine, NetFeesInTheNetsOwnPeriods) {
   f.apply(adjustmentLine(94, 3, "FM", 50, "NET"));  // net 0's shown period only
   EXPECT_EQ(t.netFee[0][0], 1050);
   EXPECT_EQ(t.netFee[0][1], 2000);
-  f.apply(adjustmentLine(94, 2, "FM", 70, "NETWORK"));  // both: each title begins it
-  EXPECT_EQ(t.netFee[1][0], 170);                       // net 0's period before
+  f.apply(adjustmentLine(94, 2, "FM", 70, "NETWORK"));  // NETWORK's, though NET begins it
+  EXPECT_EQ(t.netFee[1][0], 100);                       // net 0's period before
   EXPECT_EQ(t.netFee[0][1], 2070);                      // net 1's shown period
   f.apply(adjustmentLine(94, 1, "FM", -5000, "NETWORK"));
   EXPECT_EQ(t.netFee[1][1], 0);  // not below 0
-  EXPECT_EQ(t.netFee[1][0], 170);
+  EXPECT_EQ(t.netFee[1][0], 100);
+  f.apply(adjustmentLine(94, 2, "FM", 30, "NET"));  // net 0's period before
+  EXPECT_EQ(t.netFee[1][0], 130);
+  EXPECT_EQ(t.netFee[0][1], 2070);
   f.apply(adjustmentLine(94, 3, "FM", 10, "NE"));  // shorter than every title
   EXPECT_EQ(t.netFee[0][0], 1050);
+}
+
+TEST(AdjustmentNets, ALineIsForTheLongestTitleItBeginsWith) {
+  Configuration config;
+  config.netCount = 5;
+  config.netTable[0].title = "NET";
+  config.netTable[1].title = "NET2";
+  config.netTable[2].title = "";
+  config.netTable[3].title = "SAME";
+  config.netTable[4].title = "SAME";
+  struct Case {
+    const char* text;  // from column 21, with the line end as the line buffer holds it
+    std::uint32_t nets;
+  };
+  const Case cases[] = {
+      {"NET2\n", 0b00010},       // as the dialog writes it for NET2: never NET
+      {"NET\n", 0b00001},        // and for NET
+      {"NET memo\n", 0b00001},   // more written by hand after the title
+      {"NET2 memo\n", 0b00010},  // the same for NET2
+      {"NET20\n", 0b00010},      // the longest title it begins with
+      {"SAME\n", 0b11000},       // equal titles both
+      {"ANY\n", 0b00100},        // the empty title takes what no other title begins
+      {"NE\n", 0b00100},        {"", 0b00100},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(adjustmentNets(config, c.text), c.nets) << c.text;
+  }
+  config.netCount = 2;  // without the empty title, a line no title begins is for no net
+  EXPECT_EQ(adjustmentNets(config, "ANY\n"), 0U);
+  EXPECT_EQ(adjustmentNets(config, "NET2\n"), 0b10U);
 }
 
 TEST(ApplyAdjustmentLine, InformationFeesAndDiscountsOfTheShownPeriod) {
@@ -156,7 +189,7 @@ TEST(ApplyAdjustmentLine, InformationFeesAndDiscountsOfTheShownPeriod) {
   EXPECT_EQ(t.netFee[1][0], 100);
 }
 
-TEST(ApplyAdjustmentLine, AnEmptyTitleAndEqualTitlesTakeEveryLine) {
+TEST(ApplyAdjustmentLine, EqualTitlesTakeTheirLinesAndAnEmptyTitleTheRest) {
   ChargesContext ctx({1994, 3, 20});
   ctx->config.netCount = 3;
   ctx->config.netTable[0] = net("", "A");
@@ -169,8 +202,8 @@ TEST(ApplyAdjustmentLine, AnEmptyTitleAndEqualTitlesTakeEveryLine) {
     ctx->line.assign(adjustmentLine(94, 2, "FM", 10, text));
     applyAdjustmentLine(*ctx);
   }
-  EXPECT_EQ(ctx->totals.netFee[0][0], 20);
-  EXPECT_EQ(ctx->totals.netFee[0][1], 10);
+  EXPECT_EQ(ctx->totals.netFee[0][0], 10);  // ANY
+  EXPECT_EQ(ctx->totals.netFee[0][1], 10);  // SAME
   EXPECT_EQ(ctx->totals.netFee[0][2], 10);
 }
 
