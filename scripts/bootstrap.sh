@@ -12,13 +12,14 @@ RUN_PACKAGES=(
 )
 
 # The tests (GoogleTest; tmux for the terminal, luit and its JIS tables, xfonts-encodings,
-# for the EUC-JP and Shift_JIS terminals; Xvfb, xwd, xwininfo, xdotool and Xlib's headers
+# for the EUC-JP and Shift_JIS terminals; the terminfo entries of ncurses-term, whose key
+# strings the key decoding is tried on; Xvfb, xwd, xwininfo, xdotool and Xlib's headers
 # for the window; mandoc and groff for the manual pages), the format check, the clang
 # build and fuzzing, and the Debian package (dpkg-shlibdeps comes with build-essential's
 # dpkg-dev; CPack needs file).
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev
-  tmux xfonts-encodings
+  tmux xfonts-encodings ncurses-term
   xvfb x11-apps x11-utils xdotool libx11-dev
   clang-format-14
   clang libclang-rt-14-dev

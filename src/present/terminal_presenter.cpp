@@ -244,6 +244,7 @@ class TerminalPresenter : public Presenter {
       return false;
     }
     terminal_ = cur_term;
+    keys_ = TerminalKeyDecoder(codeset_, keyCapabilitiesOfLoadedEntry());
     int columns = 0;
     int rows = 0;
     querySize(columns, rows);
@@ -306,10 +307,10 @@ class TerminalPresenter : public Presenter {
     draw();
     for (;;) {
       while (!pending_.empty()) {
-        KeyDecodeResult result = decodeTerminalKey(pending_, false);
+        KeyDecodeResult result = keys_.decode(pending_, false);
         if (result.status == KeyDecode::NeedMore) {
           if (waitForInput(followUpWaitMilliseconds(pending_, escDelayMs_))) continue;
-          result = decodeTerminalKey(pending_, true);
+          result = keys_.decode(pending_, true);
         }
         pending_.erase(0, result.consumed > 0 ? result.consumed : 1);
         if (result.status != KeyDecode::Key) continue;
@@ -336,6 +337,7 @@ class TerminalPresenter : public Presenter {
   bool chooseCodeset(std::string& error) {
     const std::string codeset = userCodeset();
     const CodesetFamily family = codesetFamily(codeset);
+    codeset_ = family;
     if (family == CodesetFamily::Other) {
       error = "the terminal's codeset " + codeset +
               " cannot show the Japanese screen; use a terminal and locale in UTF-8 (for "
@@ -595,6 +597,8 @@ class TerminalPresenter : public Presenter {
   DosConsole& console_;
   TerminfoCodes codes_;
   std::unique_ptr<GlyphEncoder> encoder_;  // none for UTF-8
+  CodesetFamily codeset_ = CodesetFamily::Utf8;
+  TerminalKeyDecoder keys_;  // the entry's key strings, once it is loaded
   FrameWriter writer_{ColourDepth::None};
   TERMINAL* terminal_ = nullptr;
   struct termios savedModes_ {};
