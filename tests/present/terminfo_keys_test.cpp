@@ -26,22 +26,14 @@ struct Terminal {
 };
 
 const Terminal kTerminals[] = {
-    {"xterm", "ncurses-base"},
-    {"xterm-256color", "ncurses-base"},
-    {"vt100", "ncurses-base"},
-    {"vt220", "ncurses-base"},
-    {"linux", "ncurses-base"},
-    {"rxvt-unicode-256color", "ncurses-base"},
-    {"screen-256color", "ncurses-base"},
-    {"tmux-256color", "ncurses-base"},
-    {"putty", "ncurses-term"},
-    {"konsole", "ncurses-term"},
-    {"gnome-256color", "ncurses-term"},
-    {"st-256color", "ncurses-term"},
-    {"alacritty", "ncurses-term"},
-    {"kitty", "ncurses-term"},
-    {"iterm2", "ncurses-term"},
-    {"foot", nullptr},  // not in Debian 12's ncurses-term
+    {"xterm", "ncurses-base"},           {"xterm-256color", "ncurses-base"},
+    {"vt100", "ncurses-base"},           {"vt220", "ncurses-base"},
+    {"linux", "ncurses-base"},           {"rxvt-unicode-256color", "ncurses-base"},
+    {"screen-256color", "ncurses-base"}, {"tmux-256color", "ncurses-base"},
+    {"putty", "ncurses-term"},           {"konsole", "ncurses-term"},
+    {"gnome-256color", "ncurses-term"},  {"st-256color", "ncurses-term"},
+    {"alacritty", "ncurses-term"},       {"kitty", "ncurses-term"},
+    {"iterm2", "ncurses-term"},          {"foot", nullptr},  // not in Debian 12's ncurses-term
 };
 
 // The PC-98 key of each terminal key the README's key table names.
@@ -51,14 +43,14 @@ struct ReadmeKey {
   KeyCode key;
 };
 const ReadmeKey kReadmeKeys[] = {
-    {"kcuu1", KeyDecode::Key, 0x3A00},   {"kcud1", KeyDecode::Key, 0x3D00},
-    {"kcub1", KeyDecode::Key, 0x3B00},   {"kcuf1", KeyDecode::Key, 0x3C00},
-    {"kpp", KeyDecode::Key, 0x3700},     {"knp", KeyDecode::Key, 0x3600},
-    {"kend", KeyDecode::Key, 0x3F00},    {"kf1", KeyDecode::Key, 0x3F00},
-    {"khlp", KeyDecode::Key, 0x3F00},    {"kbs", KeyDecode::Key, 0x0E08},
-    {"kent", KeyDecode::Key, 0x1C0D},    {"kcbt", KeyDecode::Key, 0x0F09},
-    {"kpADD", KeyDecode::Key, 0x492B},   {"kpSUB", KeyDecode::Key, 0x402D},
-    {"kpMUL", KeyDecode::Key, 0x452A},   {"kpDIV", KeyDecode::Key, 0x322F},
+    {"kcuu1", KeyDecode::Key, 0x3A00}, {"kcud1", KeyDecode::Key, 0x3D00},
+    {"kcub1", KeyDecode::Key, 0x3B00}, {"kcuf1", KeyDecode::Key, 0x3C00},
+    {"kpp", KeyDecode::Key, 0x3700},   {"knp", KeyDecode::Key, 0x3600},
+    {"kend", KeyDecode::Key, 0x3F00},  {"kf1", KeyDecode::Key, 0x3F00},
+    {"khlp", KeyDecode::Key, 0x3F00},  {"kbs", KeyDecode::Key, 0x0E08},
+    {"kent", KeyDecode::Key, 0x1C0D},  {"kcbt", KeyDecode::Key, 0x0F09},
+    {"kpADD", KeyDecode::Key, 0x492B}, {"kpSUB", KeyDecode::Key, 0x402D},
+    {"kpMUL", KeyDecode::Key, 0x452A}, {"kpDIV", KeyDecode::Key, 0x322F},
     {"kpNUM", KeyDecode::Ignored, 0},
 };
 // The modified forms, with Shift (no digit) or a modifier digit: the same key.
@@ -213,12 +205,12 @@ struct TerminalKeyCase {
 
 TEST(TerminfoKeys, KeysThatTheirEntriesGiveAMeaningOfTheirOwn) {
   const TerminalKeyCase cases[] = {
-      {"putty", "ncurses-term", "\x1bOS", KeyDecode::Key, 0x402D},   // keypad -
-      {"putty", "ncurses-term", "\x1bOl", KeyDecode::Key, 0x492B},   // keypad +
-      {"putty", "ncurses-term", "\x1bOR", KeyDecode::Key, 0x452A},   // keypad *
-      {"putty", "ncurses-term", "\x1bOP", KeyDecode::Ignored, 0},    // NumLock
+      {"putty", "ncurses-term", "\x1bOS", KeyDecode::Key, 0x402D},    // keypad -
+      {"putty", "ncurses-term", "\x1bOl", KeyDecode::Key, 0x492B},    // keypad +
+      {"putty", "ncurses-term", "\x1bOR", KeyDecode::Key, 0x452A},    // keypad *
+      {"putty", "ncurses-term", "\x1bOP", KeyDecode::Ignored, 0},     // NumLock
       {"putty", "ncurses-term", "\x1b[11~", KeyDecode::Key, 0x3F00},  // F1
-      {"linux", "ncurses-base", "\x1b\t", KeyDecode::Key, 0x0F09},   // Shift-Tab
+      {"linux", "ncurses-base", "\x1b\t", KeyDecode::Key, 0x0F09},    // Shift-Tab
       {"iterm2", "ncurses-term", "\x1b\x1b[A", KeyDecode::Key, 0x3A00},
       {"iterm2", "ncurses-term", "\x1b\x1b[5~", KeyDecode::Key, 0x3700},
       {"gnome-256color", "ncurses-term", "\x1bO1;2Q", KeyDecode::Ignored, 0},
@@ -234,7 +226,8 @@ TEST(TerminfoKeys, KeysThatTheirEntriesGiveAMeaningOfTheirOwn) {
     if (!loadEntry(c.terminal, caps)) {
       MIBO_MISSING(std::string("the terminfo entry ") + c.terminal, c.package);
     }
-    const KeyDecodeResult result = TerminalKeyDecoder(CodesetFamily::Utf8, caps).decode(c.bytes, false);
+    const KeyDecodeResult result =
+        TerminalKeyDecoder(CodesetFamily::Utf8, caps).decode(c.bytes, false);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.consumed, c.bytes.size());
     if (c.status == KeyDecode::Key) {
