@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace mibo {
@@ -278,6 +279,35 @@ TEST(TerminalKeys, TheEntrysKeyStringsComeBeforeTheBuiltInTable) {
   EXPECT_EQ(decodeTerminalKey("\x1bOP", false).key, key::Help);
   EXPECT_EQ(decodeTerminalKey("\x1bOS", false).status, KeyDecode::Ignored);
   EXPECT_EQ(decodeTerminalKey("\x1b[M !!", false).consumed, 6U);
+}
+
+// Noise of every kind, read as the presenter reads it: every step uses up some bytes,
+// never more than a sequence can hold, and once no more will come nothing waits.
+TEST(TerminalKeys, AnyBytesAreReadThroughInBoundedStepsInEveryCodeset) {
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245U + 12345U;
+    return static_cast<std::uint8_t>(seed >> 16);
+  };
+  // Mostly the bytes sequences are made of, so they begin and break often.
+  const std::string alphabet = "\x1b\x1b\x1b[[O;15~$^@AMPq\t\r\x7f\302\233\217\203\244\343\201";
+  for (const CodesetFamily codeset :
+       {CodesetFamily::Utf8, CodesetFamily::EucJp, CodesetFamily::ShiftJis}) {
+    const TerminalKeyDecoder decoder(codeset, kEntry);
+    std::string bytes;
+    for (int i = 0; i < 200000; ++i) {
+      const std::uint8_t r = next();
+      bytes += r < 200 ? alphabet[r % alphabet.size()] : static_cast<char>(next());
+    }
+    std::string_view rest(bytes);
+    while (!rest.empty()) {
+      const KeyDecodeResult result = decoder.decode(rest, true);
+      ASSERT_NE(result.status, KeyDecode::NeedMore);
+      ASSERT_GE(result.consumed, 1U);
+      ASSERT_LE(result.consumed, std::min<std::size_t>(rest.size(), 40));
+      rest.remove_prefix(result.consumed);
+    }
+  }
 }
 
 TEST(TerminalKeys, AnOverlongSequenceIsDroppedInBoundedPieces) {

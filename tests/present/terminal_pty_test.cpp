@@ -54,9 +54,8 @@ class PtyRun {
     const std::string slave = ::ptsname(master_);
     std::vector<std::string> argv = {MIBO_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
-    const std::vector<std::string> env = {
-        "TERM=" + type, "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
-        "XDG_CONFIG_HOME=" + (dir.path() / "no-config").string()};
+    const std::vector<std::string> env = {"TERM=" + type, "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+                                          "XDG_CONFIG_HOME=" + (dir.path() / "no-config").string()};
     std::vector<char*> argp;
     for (const auto& a : argv) argp.push_back(const_cast<char*>(a.c_str()));
     argp.push_back(nullptr);
@@ -135,7 +134,8 @@ class PtyRun {
  private:
   // Reads what is there by the deadline; false once the terminal's far side is closed.
   bool readSome(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     struct pollfd fd = {master_, POLLIN, 0};
     if (::poll(&fd, 1, static_cast<int>(std::max<long>(left.count(), 0))) <= 0) return true;
     char bytes[4096];
