@@ -1,11 +1,14 @@
 // The program's run: the start-up steps in their fixed order, the main loop, and the
 // shutdown that leaves the terminal and the PC-98 state as they were.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <optional>
 
@@ -14,6 +17,7 @@
 #include "app/startup.h"
 #include "charges/charges.h"
 #include "config/config.h"
+#include "platform/output_file.h"
 #include "platform/sjis.h"
 #include "present/ending_signals.h"
 #include "present/presenter.h"
@@ -181,18 +185,31 @@ std::vector<IgnoredArgument> applyOptionsAndSearchList(Context& ctx,
 }
 
 // The message of a missing main configuration, and on standard error where it was
-// looked for.
+// looked for. A document's standard output holds the document alone, so there the
+// message goes to standard error too.
 void sayConfigurationMissing(Context& ctx) {
   ctx.console.write(sjis(".CFGファイルがありません\n"));
+}
+void sayConfigurationMissingBesideDocument() {
+  DosConsole errors(stderr);
+  errors.write(sjis(".CFGファイルがありません\n"));
 }
 void explainConfigurationMissing(const Context& ctx) {
   reportError("main configuration file " + ctx.options.configFileName + " not found; " +
               describeFailedSearch(ctx.search, ctx.options.configFileName));
 }
 
-void printDocument(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+// Writes a whole document to standard output; false, with the reason on standard error,
+// when it could not be written in full.
+bool printDocument(const std::string& text) {
+  OutputFile out;
+  std::string error;
+  if (!out.openStandardOutput(false, error) || !out.write(text) || !out.commit(error)) {
+    if (error.empty()) out.commit(error);
+    reportError(error);
+    return false;
+  }
+  return true;
 }
 
 // --report: the files read as the screen reads them, the period's figures on standard
@@ -202,7 +219,7 @@ int runReport(Context& ctx, const RunOptions& run, std::vector<IgnoredArgument> 
   const FileRead config = readMainConfig(ctx);
   if (config.readError) ++readErrors;
   if (!config.found) {
-    sayConfigurationMissing(ctx);
+    sayConfigurationMissingBesideDocument();
     reportIgnored(std::move(ignored));
     explainConfigurationMissing(ctx);
     return kStatusFailed;
@@ -210,20 +227,26 @@ int runReport(Context& ctx, const RunOptions& run, std::vector<IgnoredArgument> 
   if (readNetDefinitions(ctx).readError) ++readErrors;
   const GatheredReport gathered = gatherPeriodReport(ctx, run.period);
   readErrors += gathered.readErrors;
+  bool written = false;
   switch (run.report.value_or(ReportFormat::Text)) {
     case ReportFormat::Json:
-      printDocument(reportJson(gathered.report));
+      written = printDocument(reportJson(gathered.report));
       break;
     case ReportFormat::Csv:
-      printDocument(reportCsv(gathered.report));
+      written = printDocument(reportCsv(gathered.report));
       break;
     case ReportFormat::Text:
-      printDocument(reportText(gathered.report));
+      written = printDocument(reportText(gathered.report));
       break;
   }
   for (int i = 0; i < readErrors; ++i) std::fputs("Read Error\n", stderr);
+  bool failed = !written || readErrors > 0;
+  for (const LogWarning& w : gathered.report.warnings) {
+    reportError("warning: " + warningText(w));
+    if (w.problem != LogProblem::Missing) failed = true;
+  }
   reportIgnored(std::move(ignored));
-  return readErrors > 0 ? kStatusFailed : 0;
+  return failed ? kStatusFailed : 0;
 }
 
 // --check and --report: no terminal touched and nothing written.
@@ -238,9 +261,10 @@ int runDocument(Context& ctx, const RunOptions& run, const std::vector<std::stri
   int status = kStatusFailed;
   if (run.check) {
     const CheckReport report = checkSetup(ctx);
-    printDocument(report.text);
+    const bool written = printDocument(report.text);
     reportIgnored(std::move(ignored));
-    status = report.status;
+    if (!report.configurationFound) explainConfigurationMissing(ctx);
+    status = written ? report.status : kStatusFailed;
   } else {
     status = runReport(ctx, run, std::move(ignored));
   }
@@ -258,12 +282,13 @@ int runProgram(Context& ctx, const std::vector<std::string>& args) {
     reportError("mibo --help で使い方を表示します (see mibo --help)");
     return kStatusUsage;
   }
-  if (run.help) {
-    ctx.console.write(sjis(usageText()));
-    return 0;
-  }
-  if (run.version) {
-    ctx.console.write(sjis(versionText()));
+  if (run.help || run.version) {
+    ctx.console.write(sjis(run.help ? usageText() : versionText()));
+    if (ctx.console.writeError() != 0) {
+      reportError(std::string("cannot write to standard output: ") +
+                  std::strerror(ctx.console.writeError()));
+      return kStatusFailed;
+    }
     return 0;
   }
 
@@ -307,19 +332,35 @@ int runProgram(Context& ctx, const std::vector<std::string>& args) {
   const bool written = writeScreenFiles(ctx, run, outputErrors);
   shutdownScreen(ctx);
   scope.stopPresenter();
-  if (run.screenFile == "-") {
-    const std::string text = textPlaneToUtf8(ctx.screenAtEnd);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+  bool printed = true;
+  if (run.screenFile == "-" && !writeScreenText(ctx.screenAtEnd, "-", error)) {
+    outputErrors.push_back("--screen: " + error);
+    printed = false;
   }
   // Only now that the terminal is back, where the user can read it.
   if (auto net = ignoredStartNet(ctx, args, startNetIndex, askedNet)) ignored.push_back(*net);
   reportIgnored(std::move(ignored));
   for (const std::string& each : outputErrors) reportError(each);
-  return written ? 0 : kStatusFailed;
+  return written && printed ? 0 : kStatusFailed;
 }
 
+namespace {
+// A standard stream the caller closed gets a descriptor that every write fails on, so
+// that no file opened later takes its place and a document written there fails loudly.
+void holdClosedStandardStreams() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int held = ::open("/dev/null", O_RDONLY | O_NOCTTY);
+    if (held >= 0 && held != fd) {
+      ::dup2(held, fd);
+      ::close(held);
+    }
+  }
+}
+}  // namespace
+
 int runProgram(int argc, char** argv) {
+  holdClosedStandardStreams();
   std::vector<std::string> args;
   for (int i = 0; i < argc; ++i) args.emplace_back(argv[i] != nullptr ? argv[i] : "");
   try {

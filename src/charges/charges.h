@@ -203,6 +203,7 @@ void addCallToNameTable(Totals& totals, std::string_view name, int keyLength, st
 // What a period loading met: the read errors of the logs, and of the adjustment file.
 struct PeriodLoad {
   int logReadErrors = 0;
+  std::array<bool, kMaxPrograms> logReadError{};  // per program: a read error cut it short
   bool adjustmentReadError = false;
 };
 // Rebuilds every total of the shown period and the one before from the logs and the

@@ -77,8 +77,8 @@ int partThreads(const Context& ctx, std::uint64_t bytes, std::uint64_t partBytes
 // The logs read by position: a log unchanged since an earlier loading is not read again
 // in full, only the parts of it some period of this loading may hold. The parts are
 // added up side by side, each into sums of its own, and the sums joined in file order
-// and program order. Returns the number of logs a read error cut short.
-int readLogsByPosition(Context& ctx, int programs) {
+// and program order. Notes the logs a read error cut short.
+void readLogsByPosition(Context& ctx, int programs, PeriodLoad& load) {
   Totals& t = ctx.totals;
   const auto count = static_cast<std::size_t>(programs);
   // Opened in order and here, as the file hooks of tests expect.
@@ -151,7 +151,6 @@ int readLogsByPosition(Context& ctx, int programs) {
   }
   const int threads = partThreads(ctx, bytes, partBytes);
   const std::vector<DosLineReader*> readers = logLineReaders(ctx, threads);
-  int readErrors = 0;
   // Joins program sw's parts, once all are added up, into the totals; the parts of later
   // programs may still be read meanwhile: they touch only their own sums and memo.
   const auto joinProgram = [&](std::size_t sw) {
@@ -183,7 +182,8 @@ int readLogsByPosition(Context& ctx, int programs) {
       }
       if (readError) {
         memo.held = false;
-        ++readErrors;
+        ++load.logReadErrors;
+        load.logReadError[sw] = true;
       }
       // The segments this loading read, kept or read, are what the next one may take.
       std::vector<KeptSegment> kept;
@@ -213,7 +213,6 @@ int readLogsByPosition(Context& ctx, int programs) {
   while (joined < count) joinProgram(joined++);
   // The logs close with this loading: the kept readers let go of them.
   for (const auto& reader : ctx.logLineReaders) reader->restart(nullptr);
-  return readErrors;
 }
 
 }  // namespace
@@ -248,11 +247,14 @@ PeriodLoad loadPeriod(Context& ctx) {
       const auto si = static_cast<std::size_t>(sw);
       clearProgram(t, si);
       applyProgramLog(ctx, sw, scans[si]);
-      if (scans[si].readError) ++result.logReadErrors;
+      if (scans[si].readError) {
+        ++result.logReadErrors;
+        result.logReadError[si] = true;
+      }
       addProgram(t, si);
     }
   } else {
-    result.logReadErrors = readLogsByPosition(ctx, programs);
+    readLogsByPosition(ctx, programs, result);
   }
 
   mergeNetsWithEqualTitle(ctx);

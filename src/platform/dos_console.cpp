@@ -129,8 +129,11 @@ void DosConsole::release() {
 void DosConsole::emit(std::string_view sjisText) {
   if (out_ == nullptr) return;
   const std::string text = toUserCodeset(safeBytes(sjisText), codeset_);
-  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), out_);
-  std::fflush(out_);
+  errno = 0;
+  const bool whole = std::fwrite(text.data(), 1, text.size(), out_) == text.size();
+  if ((std::fflush(out_) != 0 || !whole) && writeError_ == 0) {
+    writeError_ = errno != 0 ? errno : EIO;
+  }
 }
 
 }  // namespace mibo

@@ -35,6 +35,8 @@ class DosConsole {
   // Everything ever written, as Shift-JIS, for tests.
   const std::string& transcript() const { return transcript_; }
   bool functionKeyLineShown() const { return functionKeyLineShown_; }
+  // The errno of the first write that did not go out in full, 0 while every one did.
+  int writeError() const { return writeError_; }
 
  private:
   void emit(std::string_view sjis);
@@ -42,6 +44,7 @@ class DosConsole {
   std::string codeset_;
   bool held_ = false;
   bool functionKeyLineShown_ = false;
+  int writeError_ = 0;
   std::vector<std::string> pending_;
   std::string transcript_;
 };

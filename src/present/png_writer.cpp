@@ -1,17 +1,14 @@
-// The composed screen as a 640x400 RGB PNG. The picture goes to a temporary file next to
-// the target and replaces it only when complete, so a failed write leaves an older
-// picture as it was. libpng (and zlib and libm behind it) is loaded only for a picture.
-#include <fcntl.h>
+// The composed screen as a 640x400 RGB PNG. A regular file is replaced only when the
+// picture is complete, so a failed write leaves an older picture as it was; a link is
+// followed, a FIFO or character device written into. libpng (and zlib and libm behind it)
+// is loaded only for a picture.
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "platform/output_file.h"
 #include "platform/shared_library.h"
 #include "present/compositor.h"
 #include "present/presenter.h"
@@ -103,64 +100,27 @@ bool encodePng(const PngLibrary& lib, std::FILE* file, const RgbImage& image, Pn
   return true;
 }
 
-// The directory part of a path, with its trailing slash ("" for the current directory).
-std::string directoryOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 }  // namespace
 
 bool writeScreenPng(const Screen& screen, const std::string& path, std::string& error) {
+  return writeImagePng(composeScreen(screen), path, error);
+}
+
+bool writeImagePng(const RgbImage& image, const std::string& path, std::string& error) {
   PngLibrary lib;
   if (!loadPngLibrary(lib, error)) return false;
-  const RgbImage image = composeScreen(screen);
+  OutputFile out;
+  if (!out.open(path, OutputFile::Regular::ReplaceWhenDone, error, true)) {
+    if (path == "-") error = "a PNG is not written to a terminal";
+    return false;
+  }
   PngFailure failure{};
-  if (path == "-") {
-    if (isatty(STDOUT_FILENO)) {
-      error = "a PNG is not written to a terminal";
-      return false;
-    }
-    if (!encodePng(lib, stdout, image, failure) || std::fflush(stdout) != 0) {
-      error = std::string("cannot write the PNG: ") + failure.message;
-      return false;
-    }
-    return true;
-  }
-
-  std::string temporary = directoryOf(path) + ".mibo-png-XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+  if (!encodePng(lib, out.stream(), image, failure)) {
+    error =
+        "cannot write " + (path == "-" ? std::string("the PNG") : path) + ": " + failure.message;
     return false;
   }
-  // mkstemp makes the file private; a picture gets the usual permissions.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, static_cast<mode_t>(0666 & ~mask));
-  std::FILE* file = fdopen(fd, "wb");
-  if (file == nullptr) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    close(fd);
-    unlink(temporary.c_str());
-    return false;
-  }
-  bool ok = encodePng(lib, file, image, failure);
-  if (!ok) error = "cannot write " + path + ": " + failure.message;
-  if (ok && (std::fflush(file) != 0 || fsync(fileno(file)) != 0)) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    ok = false;
-  }
-  if (std::fclose(file) != 0 && ok) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    ok = false;
-  }
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    ok = false;
-  }
-  if (!ok) unlink(temporary.c_str());
-  return ok;
+  return out.commit(error);
 }
 
 }  // namespace mibo

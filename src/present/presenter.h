@@ -29,9 +29,14 @@ std::unique_ptr<Presenter> makeTerminalPresenter(const Screen& screen, DosConsol
 // The text plane as 25 lines of UTF-8, 80 columns each as shown, trailing blanks kept,
 // each ending in a line feed.
 std::string textPlaneToUtf8(const Screen& screen);
-// That text written to a file; false with the path and the system's reason on failure.
+// That text written to a file ("-": standard output), truncated in place (see
+// platform/output_file.h); false with the path and the system's reason on failure.
 bool writeScreenText(const Screen& screen, const std::string& path, std::string& error);
-// The composed 640x400 screen as a PNG file; false with a message on failure.
+// The composed 640x400 screen as a PNG file ("-": standard output, never a terminal),
+// replaced when complete; false with a message on failure.
 bool writeScreenPng(const Screen& screen, const std::string& path, std::string& error);
+// Any 640x400 picture the same way.
+struct RgbImage;
+bool writeImagePng(const RgbImage& image, const std::string& path, std::string& error);
 
 }  // namespace mibo

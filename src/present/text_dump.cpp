@@ -1,9 +1,6 @@
 // The text plane as plain UTF-8 lines, for --screen and for anyone comparing screens.
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "platform/display.h"
+#include "platform/output_file.h"
 #include "present/presenter.h"
 
 namespace mibo {
@@ -18,21 +15,10 @@ std::string textPlaneToUtf8(const Screen& screen) {
 }
 
 bool writeScreenText(const Screen& screen, const std::string& path, std::string& error) {
-  const std::string text = textPlaneToUtf8(screen);
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
-  // The reason of a failed write, before fclose can change errno.
-  int reason = ok ? 0 : errno;
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    reason = errno;
-  }
-  if (!ok) error = "cannot write " + path + ": " + std::strerror(reason != 0 ? reason : EIO);
-  return ok;
+  OutputFile out;
+  if (!out.open(path, OutputFile::Regular::Truncate, error)) return false;
+  out.write(textPlaneToUtf8(screen));
+  return out.commit(error);
 }
 
 }  // namespace mibo

@@ -2,15 +2,8 @@
 // what each log gave, each net's fee rules in words, and what the adjustments apply to.
 #include "report/check.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "charges/charges.h"
@@ -60,35 +53,11 @@ class Findings {
   int warnings_ = 0;
 };
 
-// A path as the user can find it: absolute, without "." and "..".
-std::string fullPath(const std::string& path) {
-  std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-  if (ec) return path;
-  return absolute.lexically_normal().string();
-}
-
 // A file's text quoted for a report line.
 std::string quotedText(std::string_view sjisText) {
   const std::string text = shownText(sjisText);
   const std::string cut = cutToWidth(text, kQuoteColumns);
   return "\"" + cut + (cut.size() < text.size() ? "...\"" : "\"");
-}
-
-// Why a path that exists did not open, or "" when it does not exist.
-std::string whyNotOpened(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    return errno == ENOENT || errno == ENOTDIR ? "" : std::strerror(errno);
-  }
-  if (S_ISDIR(st.st_mode)) return "a directory";
-  if (!S_ISREG(st.st_mode)) return "not a regular file";
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd >= 0) {
-    ::close(fd);
-    return "";
-  }
-  return std::string("unreadable (") + std::strerror(errno) + ")";
 }
 
 // Where a configuration file was found: the paths tried in order, the one used, and
@@ -563,6 +532,7 @@ CheckReport checkSetup(Context& ctx) {
 
   CheckReport report = out.finish();
   report.status = status.status;
+  report.configurationFound = haveConfig;
   return report;
 }
 

@@ -18,6 +18,7 @@ struct CheckReport {
   int status = kCheckOk;
   int errors = 0;
   int warnings = 0;
+  bool configurationFound = false;
 };
 
 // Checks the setup that ctx's options, search list and clock describe. Messages the

@@ -8,6 +8,8 @@
 
 #include <bitset>
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -241,6 +243,28 @@ FileBytes scanBytes(const std::string& bytes) {
   scanner.feed(bytes);
   scanner.finish();
   return out;
+}
+
+std::string fullPath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  if (ec) return path;
+  return absolute.lexically_normal().string();
+}
+
+std::string whyNotOpened(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? "" : std::strerror(errno);
+  }
+  if (S_ISDIR(st.st_mode)) return "a directory";
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd >= 0) {
+    ::close(fd);
+    return "";
+  }
+  return std::string("unreadable (") + std::strerror(errno) + ")";
 }
 
 }  // namespace mibo

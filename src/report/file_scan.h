@@ -46,4 +46,10 @@ FileBytes scanFileBytes(const std::string& path);
 // The same for bytes in memory (tests and in-memory files).
 FileBytes scanBytes(const std::string& bytes);
 
+// A path as the user can find it: absolute, without "." and "..".
+std::string fullPath(const std::string& path);
+// Why a path that exists cannot be opened for reading ("a directory", "not a regular
+// file", "unreadable (...)"), or "" when it does not exist or opens.
+std::string whyNotOpened(const std::string& path);
+
 }  // namespace mibo

@@ -4,9 +4,11 @@
 #include "report/gather.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "charges/charges.h"
 #include "charges/figures.h"
+#include "report/file_scan.h"
 #include "report/text.h"
 
 namespace mibo {
@@ -177,7 +179,40 @@ NetReport net(const Context& ctx, int n, int offset, const Dates& dates) {
   return r;
 }
 
+LogWarning logWarning(const Context& ctx, int sw, LogProblem problem, std::string reason) {
+  const SoftwareEntry& entry = ctx.config.softwareTable[static_cast<std::size_t>(sw)];
+  return {sw + 1, shownText(entry.name), printableUtf8(fullPath(entry.logPath)), problem,
+          std::move(reason)};
+}
+
 }  // namespace
+
+std::vector<LogWarning> unopenedLogs(const Context& ctx) {
+  std::vector<LogWarning> warnings;
+  const int programs = std::clamp(ctx.config.softwareCount, 0, kMaxPrograms);
+  for (int sw = 0; sw < programs; ++sw) {
+    // Opened as the loading opens it, so that the files of tests count too.
+    if (openProgramLogFile(ctx, sw)) continue;
+    const std::string& path = ctx.config.softwareTable[static_cast<std::size_t>(sw)].logPath;
+    std::error_code ec;
+    const bool exists = !path.empty() && std::filesystem::exists(path, ec);
+    if (!exists) {
+      warnings.push_back(logWarning(ctx, sw, LogProblem::Missing, ""));
+    } else {
+      std::string why = whyNotOpened(path);
+      // "unreadable (Permission denied)": the warning says it cannot be opened already.
+      if (why.rfind("unreadable (", 0) == 0 && why.back() == ')') {
+        why = why.substr(12, why.size() - 13);
+      }
+      warnings.push_back(logWarning(ctx, sw, LogProblem::Unreadable, why));
+    }
+  }
+  return warnings;
+}
+
+LogWarning readErrorWarning(const Context& ctx, int sw) {
+  return logWarning(ctx, sw, LogProblem::ReadError, "");
+}
 
 GatheredReport gatherPeriodReport(Context& ctx, int offset) {
   GatheredReport gathered;
@@ -189,8 +224,14 @@ GatheredReport gatherPeriodReport(Context& ctx, int offset) {
   readToday(ctx);
   for (int step = 0; step > offset; --step) stepShownPeriod(ctx, -1);
   computeNetPeriods(ctx, offset);
+  r.warnings = unopenedLogs(ctx);
   const PeriodLoad load = loadPeriod(ctx);
   gathered.readErrors = load.logReadErrors + (load.adjustmentReadError ? 1 : 0);
+  for (int sw = 0; sw < kMaxPrograms; ++sw) {
+    if (load.logReadError[static_cast<std::size_t>(sw)]) {
+      r.warnings.push_back(readErrorWarning(ctx, sw));
+    }
+  }
 
   const Dates dates(ctx.clock->today(), offset);
   r.period = reportPeriod(ctx.calendar, 0, offset, dates);

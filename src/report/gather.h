@@ -12,8 +12,14 @@ struct GatheredReport {
   int readErrors = 0;  // logs and the adjustment file that reported a read error
 };
 
+// The configured logs that cannot be opened, and why, as warnings.
+std::vector<LogWarning> unopenedLogs(const Context& ctx);
+// The warning of a log that a read error of a loading cut short.
+LogWarning readErrorWarning(const Context& ctx, int sw);
+
 // Loads the period `offset` (0 the one holding today, -1 the one before, ...) with the
-// configuration and nets already read into ctx, and gathers its figures. Writes nothing.
+// configuration and nets already read into ctx, and gathers its figures, with a warning
+// for every log that could not be taken in full. Writes nothing.
 GatheredReport gatherPeriodReport(Context& ctx, int offset);
 
 }  // namespace mibo

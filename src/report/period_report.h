@@ -99,6 +99,22 @@ struct NetReport {
   std::vector<NetDayReport> days;
 };
 
+// A configured log the report could not take in full. A missing one may be meant (a
+// program not used yet); one that cannot be opened or read fails the run.
+enum class LogProblem { Missing, Unreadable, ReadError };
+struct LogWarning {
+  int program = 0;   // its place among the programs, from 1
+  std::string name;  // the program's
+  std::string log;   // the log's full path
+  LogProblem problem = LogProblem::Missing;
+  std::string reason;  // why it could not be opened, when known
+  bool operator==(const LogWarning&) const = default;
+};
+// What the warning means for the figures, in one line.
+std::string warningText(const LogWarning& warning);
+// The JSON word of a problem: "missing", "unreadable", "read_error".
+const char* problemName(LogProblem problem);
+
 struct PeriodReport {
   int offset = 0;
   ReportPeriod period;
@@ -107,6 +123,7 @@ struct PeriodReport {
   std::vector<DestinationReport> destinations;  // the best-ten order, all of them
   std::vector<NetReport> nets;                  // the shown nets, folded ones left out
   std::vector<DayReport> days;
+  std::vector<LogWarning> warnings;
 };
 
 // One JSON object (version 1), ending in a line feed.

@@ -31,7 +31,7 @@ long dateKey(const ReportDate& d) {
 }  // namespace
 
 std::string reportCsv(const PeriodReport& report) {
-  std::string out = "date,telephone_charge,connection_seconds";
+  std::string out = "date,charge,connection_seconds";
   std::vector<std::map<long, std::optional<std::int64_t>>> netFees;
   for (const NetReport& net : report.nets) {
     out += "," + field(net.title);

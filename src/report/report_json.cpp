@@ -123,6 +123,14 @@ std::string reportJson(const PeriodReport& report) {
                     {"connection_seconds", orNull(day.seconds)}});
   }
   j["days"] = std::move(days);
+  ordered_json warnings = ordered_json::array();
+  for (const LogWarning& w : report.warnings) {
+    warnings.push_back({{"program", w.name},
+                        {"log", w.log},
+                        {"problem", problemName(w.problem)},
+                        {"message", warningText(w)}});
+  }
+  j["warnings"] = std::move(warnings);
   // Names are valid UTF-8 already; replacing keeps a stray byte from ending the output.
   return j.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
 }

@@ -171,6 +171,26 @@ void nets(Lines& out, const PeriodReport& report) {
   }
 }
 
+// Each log not taken in full, where a mail's reader sees it first; long lines wrap.
+void warnings(Lines& out, const std::vector<LogWarning>& list) {
+  for (const LogWarning& w : list) {
+    std::string rest = "warning: " + warningText(w);
+    std::string indent;
+    while (!rest.empty()) {
+      const int room = kMaxWidth - static_cast<int>(indent.size());
+      std::string line = cutToWidth(rest, room);
+      if (line.size() < rest.size()) {
+        const auto blank = line.rfind(' ');
+        if (blank != std::string::npos && blank > 0) line = line.substr(0, blank);
+      }
+      out.plain(indent + line);
+      rest = rest.substr(line.size());
+      while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+      indent = "  ";
+    }
+  }
+}
+
 }  // namespace
 
 std::string reportText(const PeriodReport& report) {
@@ -178,6 +198,7 @@ std::string reportText(const PeriodReport& report) {
   const ReportPeriod& p = report.period;
   out.plain("mibo: the period " + span(p) + " (" + std::to_string(p.periodDays) + " days" +
             (report.offset == 0 ? ", " + std::to_string(p.elapsedDays) + " elapsed)" : ")"));
+  warnings(out, report.warnings);
   telephone(out, report);
   programs(out, report);
   bestTen(out, report);

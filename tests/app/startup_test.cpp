@@ -1,9 +1,15 @@
 // The run as a whole: start-up order, the missing configuration, the search for the
 // configuration files, the BIOS calls of start-up and shutdown, the end-of-run screen.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -437,6 +443,70 @@ TEST(StartupProcess, AScreenFileThatCannotBeWrittenGivesThePathAndTheReason) {
         << c.path;
     EXPECT_EQ(dir.read("err.txt"),
               "mibo: --screen: cannot write " + c.path + ": " + c.reason + "\n");
+  }
+}
+
+// --png and --screen write where the user said: through a link into its target (the link
+// stays), straight into a FIFO or a character device (which stay what they are), and
+// never over anything else. The nodes are the test's own, in its own directory.
+TEST(StartupProcess, PicturesAndScreenFilesGoThroughLinksAndIntoFifosAndDevices) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  dir.writeSjis("mibo.cfg", kConfig);
+  const fs::path d = dir.path();
+  const auto run = [&](const std::string& args, const std::string& before = "") {
+    const std::string command = "cd '" + d.string() + "' || exit 1; " + before + "env " +
+                                emptyPathEnv(dir) + " '" MIBO_BINARY "' --keys=Q " + args +
+                                " </dev/null >out.txt 2>err.txt; status=$?; wait; exit $status";
+    const int status = std::system(("bash -c " + test::shellQuoted(command)).c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  const auto isPng = [](const std::string& bytes) { return bytes.rfind("\x89PNG\r\n", 0) == 0; };
+  const auto isScreen = [](const std::string& bytes) {
+    return bytes.find("Today : '") != std::string::npos && bytes.size() > 25 * 80;
+  };
+  for (const std::string option : {"--png", "--screen"}) {
+    const bool png = option == "--png";
+    const auto good = [&](const std::string& bytes) {
+      return png ? isPng(bytes) : isScreen(bytes);
+    };
+    const std::string tag = png ? "png" : "txt";
+    // A link to a file, and a link whose target does not exist yet.
+    dir.write("target." + tag, "old");
+    fs::create_symlink("target." + tag, d / ("link." + tag));
+    fs::create_symlink("sub/made." + tag, d / ("dangling." + tag));
+    fs::create_directories(d / "sub");
+    EXPECT_EQ(run(option + "=link." + tag), 0) << option;
+    EXPECT_EQ(dir.read("err.txt"), "") << option;
+    EXPECT_EQ(run(option + "=dangling." + tag), 0) << option;
+    EXPECT_TRUE(fs::is_symlink(d / ("link." + tag))) << option;
+    EXPECT_TRUE(good(dir.read("target." + tag))) << option;
+    EXPECT_TRUE(fs::is_symlink(d / ("dangling." + tag))) << option;
+    EXPECT_TRUE(good(dir.read("sub/made." + tag))) << option;
+    // A FIFO with a reader on its other end.
+    ASSERT_EQ(::mkfifo((d / ("pipe." + tag)).c_str(), 0600), 0);
+    EXPECT_EQ(run(option + "=pipe." + tag, "cat pipe." + tag + " >from-pipe.bin & "), 0) << option;
+    EXPECT_TRUE(fs::is_fifo(d / ("pipe." + tag))) << option;
+    EXPECT_TRUE(good(dir.read("from-pipe.bin"))) << option;
+    // A null device of the test's own.
+    if (::mknod((d / ("null." + tag)).c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) {
+      EXPECT_EQ(run(option + "=null." + tag), 0) << option << dir.read("err.txt");
+      EXPECT_TRUE(fs::is_character_file(d / ("null." + tag))) << option;
+    } else if (std::getenv("CI") != nullptr) {
+      ADD_FAILURE() << "mknod of a null device failed: " << std::strerror(errno);
+    }
+    // A socket is no file to write: refused, and left as it was.
+    const fs::path socketPath = d / ("socket." + tag);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(run(option + "=socket." + tag), 1) << option;
+    EXPECT_EQ(dir.read("err.txt"), "mibo: " + option + ": cannot write socket." + tag +
+                                       ": it is a socket, which is never written\n");
+    EXPECT_TRUE(fs::is_socket(socketPath)) << option;
+    ::close(sock);
   }
 }
 

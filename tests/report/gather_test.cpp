@@ -217,7 +217,8 @@ TEST(Gather, TheCurrentPeriodWorkedOutByHand) {
                                         {8, {150, 1800}},
                                         {12, {250, 3600}},
                                         {14, {80, 1800}}},
-                                       18, "charge", "connection_seconds")}};
+                                       18, "charge", "connection_seconds")},
+                         {"warnings", json::array()}};
   const json actual = gather(0);
   // Only the differences are shown when it fails.
   EXPECT_TRUE(actual == expected) << json::diff(actual, expected).dump(1);

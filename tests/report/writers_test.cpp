@@ -66,7 +66,7 @@ TEST(ReportJson, KeysNullsAndOneDecimalRatios) {
 
 TEST(ReportCsv, OneRowPerDayAndNetFeesByDate) {
   EXPECT_EQ(reportCsv(smallPeriod()),
-            "date,telephone_charge,connection_seconds,\"Net, \"\"A\"\"\","
+            "date,charge,connection_seconds,\"Net, \"\"A\"\"\","
             "ニフティサーブ・ニフティサーブ・ニフティサーブ・ニフティサーブ\r\n"
             "1994-03-21,100,60,,5\r\n"
             "1994-03-22,0,0,40,\r\n"
