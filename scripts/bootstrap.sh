@@ -14,7 +14,9 @@ RUN_PACKAGES=(
 # The tests (GoogleTest; tmux for the terminal, luit and its JIS tables, xfonts-encodings,
 # for the EUC-JP and Shift_JIS terminals; the terminfo entries of ncurses-term, whose key
 # strings the key decoding is tried on; Xvfb, xwd, xwininfo, xdotool and Xlib's headers
-# for the window; mandoc and groff for the manual pages), the format check, the clang
+# for the window; mandoc and groff for the manual pages; bash-completion and zsh for the
+# completion files; setpriv of util-linux to read as a user without rights), the format
+# check, the clang
 # build and fuzzing, and the Debian package (dpkg-shlibdeps comes with build-essential's
 # dpkg-dev; CPack needs file).
 TEST_PACKAGES=(
@@ -25,6 +27,7 @@ TEST_PACKAGES=(
   clang libclang-rt-14-dev
   file lintian
   mandoc groff-base
+  bash-completion zsh util-linux
 )
 
 packages=("${RUN_PACKAGES[@]}")

@@ -7,6 +7,9 @@
 namespace mibo {
 
 namespace {
+// The last day --today takes: a period may end in the next month, in year 9999 still.
+constexpr CivilDate kLastToday{9999, 11, 30};
+
 // The one-letter option an argument holds, or 0 when it is none.
 char optionLetter(const std::string& arg) {
   if (arg.size() < 2) return 0;
@@ -100,8 +103,16 @@ bool isTwoDashArgument(const std::string& arg) {
   return arg.rfind("--", 0) == 0;
 }
 
-bool parseRunOptions(const std::vector<std::string>& args, RunOptions& run, std::string& error) {
+std::size_t endOfOptions(const std::vector<std::string>& args) {
   for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--") return i;
+  }
+  return args.size();
+}
+
+bool parseRunOptions(const std::vector<std::string>& args, RunOptions& run, std::string& error) {
+  const std::size_t end = endOfOptions(args);
+  for (std::size_t i = 1; i < end; ++i) {
     const std::string& arg = args[i];
     if (!isTwoDashArgument(arg)) {
       // H is no letter of the program: -h is the help request users expect.
@@ -150,6 +161,15 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& run, std:
         error = "--today: not a date of the form YYYY-MM-DD: " + value;
         return false;
       }
+      // A period may end in the month after today, and its end must have a year of four
+      // digits.
+      if (run.today->year > kLastToday.year ||
+          (run.today->year == kLastToday.year && run.today->month > kLastToday.month)) {
+        error = "--today: " + value +
+                " is too late: its period could end after 9999-12-31; the last day "
+                "mibo takes is 9999-11-30";
+        return false;
+      }
     } else if (name == "--check") {
       run.check = true;
     } else if (name == "--report") {
@@ -170,7 +190,16 @@ std::vector<IgnoredArgument> applyLetterOptions(Options& options,
   const auto ignore = [&](std::size_t i, std::string reason) {
     ignored.push_back({i, args[i], std::move(reason)});
   };
-  for (std::size_t i = 1; i < args.size(); ++i) {
+  // The characters after an option's one-character value, which change nothing.
+  const auto passOver = [&](std::size_t i, std::size_t from, std::string why) {
+    if (args[i].size() <= from) return;
+    ignored.push_back({i, args[i], "'" + args[i].substr(from) + "' " + std::move(why), true});
+  };
+  const std::size_t end = endOfOptions(args);
+  for (std::size_t i = end + 1; i < args.size(); ++i) {
+    ignore(i, "not an option: it follows --, and mibo takes no other arguments");
+  }
+  for (std::size_t i = 1; i < end; ++i) {
     const std::string& arg = args[i];
     if (isTwoDashArgument(arg)) continue;
     const char letter = optionLetter(arg);
@@ -193,16 +222,19 @@ std::vector<IgnoredArgument> applyLetterOptions(Options& options,
       case 'F':
         if (first == '1') {
           options.netListWithTax = 1;
+          passOver(i, 3, "is passed over: only the 1 after the letter is read");
         } else {
           ignore(i, "only -F1 has an effect");
         }
         break;
       case 'I':
         options.startWithTelDetail = 1;
+        passOver(i, 2, "is passed over: -I takes no value");
         break;
       case 'M':
         if (first >= '0' && first <= '9') {
           options.startNet = static_cast<std::int16_t>(first == '0' ? 10 : first - '0');
+          passOver(i, 3, "is passed over: only the first digit names the net");
         } else {
           ignore(i, "no net number (a digit 0-9) after the letter");
         }
@@ -222,7 +254,7 @@ std::vector<IgnoredArgument> applyLetterOptions(Options& options,
 
 std::size_t startNetArgument(const std::vector<std::string>& args) {
   std::size_t found = 0;
-  for (std::size_t i = 1; i < args.size(); ++i) {
+  for (std::size_t i = 1; i < endOfOptions(args); ++i) {
     const std::string& arg = args[i];
     if (!isTwoDashArgument(arg) && optionLetter(arg) == 'M' && arg.size() > 2 && arg[2] >= '0' &&
         arg[2] <= '9') {
@@ -232,30 +264,70 @@ std::size_t startNetArgument(const std::vector<std::string>& args) {
   return found;
 }
 
-std::string usageText() {
-  return "使い方: mibo [オプション...]\n"
+bool japaneseMessages(const char* lcAll, const char* lcMessages, const char* lang) {
+  // The first of them set decides, as for any other message of the locale.
+  for (const char* value : {lcAll, lcMessages, lang}) {
+    if (value == nullptr || *value == '\0') continue;
+    const std::string name = value;
+    return name.rfind("ja", 0) == 0 &&
+           (name.size() == 2 || name[2] == '_' || name[2] == '.' || name[2] == '@');
+  }
+  return false;
+}
+
+std::string usageText(bool japanese) {
+  if (japanese) {
+    return "使い方: mibo [オプション...]\n"
+           "\n"
+           "  -Cファイル名   メイン設定ファイル (既定 mibo.cfg)\n"
+           "  -Bファイル名   ネット定義ファイル (既定 mibo.bil)\n"
+           "  -Dファイル名   補正データファイル (既定 mibo.dat)\n"
+           "  -F1            ネット別料金一覧を消費税込みで表示\n"
+           "  -I             電話料金の詳細を最初に表示\n"
+           "  -M数字         その番号のネットの詳細を最初に表示 (0 は 10 番)\n"
+           "                 '-' の代わりに '/' も使えます (他に '/' を含まない引数のみ)\n"
+           "\n"
+           "  --keys=キー列  キーボードの代わりにキー列を入力 (--keys=@ファイル でファイルから)\n"
+           "  --screen=FILE  終了時のテキスト画面を UTF-8 で書き出す ('-' は標準出力)\n"
+           "  --png=FILE     終了時の画面を PNG で書き出す\n"
+           "  --window       端末ではなくウィンドウに表示\n"
+           "  --check        画面を出さず、ファイルの内容と問題点を英語で表示\n"
+           "  --report[=text|json|csv]\n"
+           "                 画面を出さず、集計期間の数字を標準出力へ (既定 text)\n"
+           "  --period=N     --report の集計期間: 0 今期 (既定)、-1 前期、… -32767 まで\n"
+           "  --today=YYYY-MM-DD  その日を今日として扱う (9999-11-30 まで)\n"
+           "  --help, -h     この説明を表示\n"
+           "  --version      版を表示\n"
+           "  --             ここでオプションを終える\n"
+           "\n"
+           "設定ファイルはカレントディレクトリ、プログラムのディレクトリ、PATH の順に探します。\n";
+  }
+  return "Usage: mibo [option...]\n"
          "\n"
-         "  -Cファイル名   メイン設定ファイル (既定 mibo.cfg)\n"
-         "  -Bファイル名   ネット定義ファイル (既定 mibo.bil)\n"
-         "  -Dファイル名   補正データファイル (既定 mibo.dat)\n"
-         "  -F1            ネット別料金一覧を消費税込みで表示\n"
-         "  -I             電話料金の詳細を最初に表示\n"
-         "  -M数字         その番号のネットの詳細を最初に表示 (0 は 10 番)\n"
-         "                 '-' の代わりに '/' も使えます (他に '/' を含まない引数のみ)\n"
+         "  -Cfile         main configuration file (default mibo.cfg)\n"
+         "  -Bfile         net definition file (default mibo.bil)\n"
+         "  -Dfile         adjustment file (default mibo.dat)\n"
+         "  -F1            the net list shows fees with tax\n"
+         "  -I             start with the detailed telephone charge\n"
+         "  -Mdigit        start with the detail of that net (0 for net 10)\n"
+         "                 '/' may stand for '-' (when the argument holds no other '/')\n"
          "\n"
-         "  --keys=キー列  キーボードの代わりにキー列を入力 (--keys=@ファイル でファイルから)\n"
-         "  --screen=FILE  終了時のテキスト画面を UTF-8 で書き出す ('-' は標準出力)\n"
-         "  --png=FILE     終了時の画面を PNG で書き出す\n"
-         "  --window       端末ではなくウィンドウに表示\n"
-         "  --check        画面を出さず、ファイルの内容と問題点を英語で表示\n"
+         "  --keys=KEYS    play these keys instead of reading a keyboard (--keys=@FILE)\n"
+         "  --screen=FILE  at the end, write the text screen as UTF-8 ('-' standard output)\n"
+         "  --png=FILE     at the end, write the screen as a PNG\n"
+         "  --window       show the screen in a window instead of the terminal\n"
+         "  --check        show no screen: say what the files hold and what would go wrong\n"
          "  --report[=text|json|csv]\n"
-         "                 画面を出さず、集計期間の数字を標準出力へ (既定 text)\n"
-         "  --period=N     --report の集計期間: 0 今期 (既定)、-1 前期、… -32767 まで\n"
-         "  --today=YYYY-MM-DD  その日を今日として扱う\n"
-         "  --help, -h     この説明を表示\n"
-         "  --version      版を表示\n"
+         "                 show no screen: print a period's figures (default text)\n"
+         "  --period=N     the period --report prints: 0 the current one (default),\n"
+         "                 -1 the one before, ... back to -32767\n"
+         "  --today=YYYY-MM-DD  take this date as today (up to 9999-11-30)\n"
+         "  --help, -h     show this help (in Japanese under a Japanese locale)\n"
+         "  --version      show the version\n"
+         "  --             end of the options\n"
          "\n"
-         "設定ファイルはカレントディレクトリ、プログラムのディレクトリ、PATH の順に探します。\n";
+         "The files are looked for in the current directory, the program's directory and\n"
+         "the directories of PATH, in that order.\n";
 }
 
 std::string versionText() {

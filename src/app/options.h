@@ -36,10 +36,13 @@ struct IgnoredArgument {
   std::size_t index = 0;
   std::string argument;
   std::string reason;
+  bool partly = false;  // the option took effect; only some characters of it did not
 };
 
 // True for an argument that starts with two dashes (never one of the letter options).
 bool isTwoDashArgument(const std::string& arg);
+// The index of the "--" that ends the options, or args.size() when there is none.
+std::size_t endOfOptions(const std::vector<std::string>& args);
 // Reads the two-dash options of args[1..], and -h or -H as --help; false with a
 // message for an unknown or malformed two-dash option, or for options that cannot go
 // together.
@@ -52,8 +55,11 @@ std::vector<IgnoredArgument> applyLetterOptions(Options& options,
 // The index in args of the -M that set the start net (the last one with a digit), or 0.
 std::size_t startNetArgument(const std::vector<std::string>& args);
 
-// The short usage printed by --help (UTF-8).
-std::string usageText();
+// True when the locale's language for messages (LC_ALL, LC_MESSAGES, LANG: the first one
+// set) is Japanese.
+bool japaneseMessages(const char* lcAll, const char* lcMessages, const char* lang);
+// The short usage printed by --help (UTF-8), in Japanese or in English.
+std::string usageText(bool japanese);
 // The name, version and font line printed by --version (UTF-8).
 std::string versionText();
 

@@ -51,7 +51,8 @@ void reportIgnored(std::vector<IgnoredArgument> ignored) {
       ignored.begin(), ignored.end(),
       [](const IgnoredArgument& a, const IgnoredArgument& b) { return a.index < b.index; });
   for (const IgnoredArgument& each : ignored) {
-    reportError("ignored argument '" + each.argument + "': " + each.reason);
+    reportError((each.partly ? "in argument '" : "ignored argument '") + each.argument +
+                "': " + each.reason);
   }
 }
 
@@ -283,7 +284,9 @@ int runProgram(Context& ctx, const std::vector<std::string>& args) {
     return kStatusUsage;
   }
   if (run.help || run.version) {
-    ctx.console.write(sjis(run.help ? usageText() : versionText()));
+    const bool japanese =
+        japaneseMessages(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    ctx.console.write(sjis(run.help ? usageText(japanese) : versionText()));
     if (ctx.console.writeError() != 0) {
       reportError(std::string("cannot write to standard output: ") +
                   std::strerror(ctx.console.writeError()));

@@ -88,7 +88,8 @@ bool OutputFile::open(const std::string& path, Regular regular, std::string& err
   } else if (exists && S_ISDIR(st.st_mode)) {
     return failed(EISDIR);
   } else if (exists && !S_ISREG(st.st_mode)) {
-    error = "cannot write " + path + ": it is " + refusedKind(st.st_mode) + ", which is never written";
+    error =
+        "cannot write " + path + ": it is " + refusedKind(st.st_mode) + ", which is never written";
     return false;
   } else if (regular == Regular::Truncate) {
     fd = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);

@@ -169,17 +169,12 @@ TEST(RunOptions, TheTwoDashOptions) {
 
 TEST(RunOptions, MalformedOnesAreRefusedWithAMessage) {
   const std::vector<std::string> bad[] = {
-      {"mibo", "--frobnicate"},
-      {"mibo", "--"},
-      {"mibo", "--keys"},
-      {"mibo", "--keys=\x01"},
-      {"mibo", "--keys=@/no/such/file"},
-      {"mibo", "--screen"},
-      {"mibo", "--png="},
-      {"mibo", "--today=2024-13-01"},
-      {"mibo", "--today=yesterday"},
-      {"mibo", "--help=1"},
-      {"mibo", "--window=yes"},
+      {"mibo", "--frobnicate"},       {"mibo", "---"},
+      {"mibo", "--today=9999-12-01"}, {"mibo", "--keys"},
+      {"mibo", "--keys=\x01"},        {"mibo", "--keys=@/no/such/file"},
+      {"mibo", "--screen"},           {"mibo", "--png="},
+      {"mibo", "--today=2024-13-01"}, {"mibo", "--today=yesterday"},
+      {"mibo", "--help=1"},           {"mibo", "--window=yes"},
   };
   for (const auto& args : bad) {
     RunOptions run;
@@ -255,13 +250,21 @@ TEST(RunOptions, ReportAndCheckRefuseAScreenAndBadValuesWithTheReason) {
   }
 }
 
-TEST(RunOptions, UsageListsEveryOption) {
-  const std::string usage = usageText();
-  for (const char* option : {"-C", "-B", "-D", "-F1", "-I", "-M", "--keys=", "--screen=", "--png=",
-                             "--window", "--today=", "--check", "--report[=text|json|csv]",
-                             "--period=", "--help", "-h", "--version"}) {
-    EXPECT_NE(usage.find(option), std::string::npos) << option;
+TEST(RunOptions, UsageListsEveryOptionInBothLanguages) {
+  for (const bool japanese : {false, true}) {
+    const std::string usage = usageText(japanese);
+    for (const char* option :
+         {"-C", "-B", "-D", "-F1", "-I", "-M", "--keys=", "--screen=", "--png=", "--window",
+          "--today=", "--check", "--report[=text|json|csv]", "--period=", "--help", "-h",
+          "--version", "  --  "}) {
+      EXPECT_NE(usage.find(option), std::string::npos) << option << japanese;
+    }
   }
+  EXPECT_TRUE(japaneseMessages(nullptr, nullptr, "ja_JP.UTF-8"));
+  EXPECT_TRUE(japaneseMessages("ja", nullptr, "C"));
+  EXPECT_FALSE(japaneseMessages("", "C", "ja_JP.UTF-8"));
+  EXPECT_FALSE(japaneseMessages(nullptr, nullptr, "jam"));
+  EXPECT_FALSE(japaneseMessages(nullptr, nullptr, nullptr));
   const std::string version = versionText();
   EXPECT_EQ(version.rfind(std::string("mibo ") + MIBO_VERSION + "\n", 0), 0u);
   EXPECT_NE(version.find("GNU Unifont (unifont_jp), GPL-2.0-or-later with the GNU font "

@@ -238,7 +238,7 @@ TEST(Startup, HelpAndBadOptionsEndBeforeAnythingElseHappens) {
   {
     ProgramRun run;
     EXPECT_EQ(run({"mibo", "-M3", "--help"}), 0);
-    EXPECT_NE(run.ctx->console.transcript().find(sjis("使い方")), std::string::npos);
+    EXPECT_NE(run.ctx->console.transcript().find("Usage: mibo"), std::string::npos);
     EXPECT_TRUE(run.ctx->bios.calls().empty());
   }
   {
@@ -407,8 +407,83 @@ TEST(StartupProcess, HelpLettersPrintTheUsageAndNothingElse) {
     ASSERT_TRUE(WIFEXITED(status)) << help;
     EXPECT_EQ(WEXITSTATUS(status), 0) << help;
     const std::string tty = dir.read("tty.txt");
-    EXPECT_NE(tty.find("使い方: mibo"), std::string::npos) << help << tty;
+    EXPECT_NE(tty.find("Usage: mibo"), std::string::npos) << help << tty;
     EXPECT_EQ(tty.find('\x1b'), std::string::npos) << help << tty;
+  }
+}
+
+// The help speaks the language the locale names for messages, in the locale's codeset.
+TEST(StartupProcess, TheHelpIsJapaneseUnderAJapaneseLocaleAndEnglishOtherwise) {
+  struct Case {
+    std::string env;
+    std::string begins;  // bytes
+  };
+  const Case cases[] = {
+      {"LANG=C", "Usage: mibo [option...]\n"},
+      {"LANG=en_GB.UTF-8", "Usage: mibo"},
+      {"LANG=ja_JP.UTF-8", "使い方: mibo [オプション...]\n"},
+      {"LANG=ja_JP.eucJP", "\xbb\xc8\xa4\xa4\xca\xfd: mibo"},  // 使い方 in EUC-JP
+      {"LANG=C LC_MESSAGES=ja_JP.UTF-8", "使い方: mibo"},
+      {"LANG=ja_JP.UTF-8 LC_ALL=C", "Usage: mibo"},
+      {"LANG=japanese", "Usage: mibo"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    const std::string command = "cd '" + dir.path().string() + "' && env -i PATH=/usr/bin:/bin " +
+                                c.env + " '" MIBO_BINARY "' --help </dev/null >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << c.env;
+    EXPECT_EQ(dir.read("out.txt").rfind(c.begins, 0), 0u) << c.env << "\n" << dir.read("out.txt");
+    EXPECT_EQ(dir.read("err.txt"), "") << c.env;
+  }
+}
+
+// "--" ends the options; what follows is named as no option, and -M12's passed-over digit
+// is named while the option still selects net 1.
+TEST(StartupProcess, DoubleDashEndsTheOptionsAndPassedOverCharactersAreNamed) {
+  struct Case {
+    std::string args;
+    int status;
+    std::string err;
+  };
+  const std::string two = "#START\nTITLE:A\n#END\n#START\nTITLE:B\n#END\n";
+  const Case cases[] = {
+      {"-M12", 0,
+       "mibo: in argument '-M12': '2' is passed over: only the first digit names the net\n"},
+      {"-F1x -Ifoo", 0,
+       "mibo: in argument '-F1x': 'x' is passed over: only the 1 after the letter is read\n"
+       "mibo: in argument '-Ifoo': 'foo' is passed over: -I takes no value\n"},
+      {"-- --frobnicate -M2", 0,
+       "mibo: ignored argument '--frobnicate': not an option: it follows --, and mibo takes no "
+       "other arguments\n"
+       "mibo: ignored argument '-M2': not an option: it follows --, and mibo takes no other "
+       "arguments\n"},
+      {"--today=9999-11-30 --", 0, ""},
+      {"--today=9999-12-01", 2,
+       "mibo: --today: 9999-12-01 is too late: its period could end after 9999-12-31; the last "
+       "day mibo takes is 9999-11-30\n"},
+  };
+  for (const Case& c : cases) {
+    test::TempDir dir;
+    dir.writeSjis("mibo.cfg", kConfig);
+    dir.writeSjis("mibo.bil", two);
+    EXPECT_EQ(runBinary(dir.path(), emptyPathEnv(dir), "--keys=Q --screen=- " + c.args,
+                        "</dev/null >out.txt 2>err.txt"),
+              c.status)
+        << c.args;
+    const std::string err = dir.read("err.txt");
+    EXPECT_EQ(err.substr(0, c.err.size()), c.err) << c.args;
+    if (c.status == 0) {
+      EXPECT_EQ(err, c.err) << c.args;
+      // -M12 still shows net 1's detail, as -M1 does.
+      if (c.args == "-M12") {
+        const std::string shown = dir.read("out.txt");
+        EXPECT_EQ(runBinary(dir.path(), emptyPathEnv(dir), "--keys=Q --screen=- -M1",
+                            "</dev/null >out.txt 2>err.txt"),
+                  0);
+        EXPECT_EQ(shown, dir.read("out.txt"));
+      }
+    }
   }
 }
 

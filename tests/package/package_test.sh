@@ -68,8 +68,20 @@ if grep -E '^\./usr/share/man/.*[^z]$|^\./usr/share/man/.*[^g]z$' "$scratch/file
   fail "uncompressed manual pages: $(grep '^\./usr/share/man/' "$scratch/files.txt" | grep -v '/$' | grep -v '\.gz$')"
 fi
 
+# The completion files where the shells look: bash-completion's directory (as its own
+# pkg-config file names it, where installed) and the zsh directory Debian's zsh reads.
+completions=/usr/share/bash-completion/completions
+if pkg-config --exists bash-completion 2>/dev/null; then
+  completions=$(pkg-config --variable=completionsdir bash-completion)
+fi
+for path in ".$completions/mibo" ".$completions/mibo-gen" ./usr/share/zsh/vendor-completions/_mibo; do
+  grep -qx -- "$path" "$scratch/files.txt" || fail "$path is not in the package"
+done
+
 root=$scratch/root
 dpkg-deb -x "$deb" "$root" || { echo "FAIL: dpkg-deb -x" >&2; exit 1; }
+shown=$(bash -c ". '$root$completions/mibo' && complete -p mibo")
+[ "$shown" = "complete -F _mibo mibo" ] || fail "the bash completion of mibo: $shown"
 for gz in "$root"/usr/share/doc/mibo/changelog.gz $(find "$root/usr/share/man" -name '*.gz' 2>/dev/null); do
   gzip -t "$gz" || fail "$gz is not gzip"
 done
@@ -111,6 +123,13 @@ fi
 # What the package holds runs from where it was unpacked.
 version_line=$("$root/usr/bin/mibo" --version | head -n 1)
 [ "$version_line" = "mibo $version" ] || fail "mibo --version said: $version_line"
+# mibo-gen answers --help and --version on standard output, with status 0.
+gen_version=$("$root/usr/bin/mibo-gen" --version 2>"$scratch/gen-err.txt") ||
+  fail "mibo-gen --version failed"
+[ "$gen_version" = "mibo-gen $version" ] || fail "mibo-gen --version said: $gen_version"
+"$root/usr/bin/mibo-gen" --help 2>>"$scratch/gen-err.txt" | head -n 1 | grep -q '^usage: mibo-gen ' ||
+  fail "mibo-gen --help printed no usage on standard output"
+[ -s "$scratch/gen-err.txt" ] && fail "mibo-gen --help or --version wrote to standard error"
 demo=$scratch/demo
 if ! "$root/usr/bin/mibo-gen" --demo --today=2026-12-20 --out="$demo" >"$scratch/gen.log" 2>&1; then
   fail "mibo-gen --demo: $(cat "$scratch/gen.log")"

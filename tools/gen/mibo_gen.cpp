@@ -8,10 +8,12 @@
 //                                                         own readers and checks each log
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -346,24 +348,55 @@ bool parseDate(const std::string& text, Date& out) {
   return true;
 }
 
-// Prints the usage and returns the exit status for a usage error.
-int usage() {
-  std::fprintf(stderr,
+// The usage, for --help on standard output and after a usage error on standard error.
+void printUsage(std::FILE* to) {
+  std::fprintf(to,
                "usage: mibo-gen --out=DIR [--demo] [--today=YYYY-MM-DD] [--years=N]\n"
                "                [--calls=N] [--seed=N] [--absolute-paths] [--verify]\n"
                "  --demo            3 programs, 6 nets, 100 days of calls (about 6 a day)\n"
                "  --years, --calls  span and number of calls of the full corpus\n"
                "                    (default 10 years, 1000000 calls, 10 programs, 10 nets)\n"
                "  --absolute-paths  log paths in mibo.cfg absolute instead of relative to DIR\n"
-               "  --verify          read the result back with mibo's readers and check it\n");
+               "  --verify          read the result back with mibo's readers and check it\n"
+               "  --help            this usage; --version  the version\n");
+}
+
+// What a command line asks for besides a corpus.
+enum class Request { Corpus, Help, Version };
+
+// Prints the usage and returns the exit status for a usage error.
+int usage() {
+  printUsage(stderr);
   return 2;
 }
 
+// Writes --help or --version to standard output; 1 when it could not be written.
+int answer(Request request) {
+  if (request == Request::Help) {
+    printUsage(stdout);
+  } else {
+    std::fputs("mibo-gen " MIBO_VERSION "\n", stdout);
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fprintf(stderr, "mibo-gen: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
 // Reads the command line; false on an error.
-bool parseOptions(int argc, char** argv, Options& o) {
+bool parseOptions(int argc, char** argv, Options& o, Request& request) {
   o.today = localToday();
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      request = Request::Help;
+      return true;
+    }
+    if (arg == "--version") {
+      request = Request::Version;
+      return true;
+    }
     auto value = [&arg](const char* key) -> const char* {
       const std::size_t n = std::char_traits<char>::length(key);
       return arg.compare(0, n, key) == 0 ? arg.c_str() + n : nullptr;
@@ -653,7 +686,9 @@ bool verify(const fs::path& dir, const std::vector<Checksum>& expected) {
 
 int main(int argc, char** argv) {
   Options o;
-  if (!parseOptions(argc, argv, o)) return usage();
+  Request request = Request::Corpus;
+  if (!parseOptions(argc, argv, o, request)) return usage();
+  if (request != Request::Corpus) return answer(request);
   const fs::path dir = fs::absolute(o.out);
   std::error_code ec;
   fs::create_directories(dir / "logs", ec);
