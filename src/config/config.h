@@ -58,8 +58,19 @@ struct PassedLine {
   std::string text;    // Shift-JIS, without its line end; for a whole block, its title
   int detail = 0;
 };
+// A number a reader read otherwise than it was written, or that means nothing where it
+// stands: too long for the span read, beyond what its field keeps, no number at all, or
+// outside the values that mean something (an hour past 24, a tier upside down).
+struct NumberNote {
+  int lineNumber = 0;
+  std::string field;    // as the file names it: "#C_DAY", "FEEMAX", "FEE1 window start"
+  std::string written;  // the value as written, Shift-JIS
+  std::string why;      // "is no number", "is beyond 32767, the largest the field keeps", ...
+  std::string used;     // what mibo goes on with
+};
 struct ReadNotes {
   std::vector<PassedLine> lines;
+  std::vector<NumberNote> numbers;
 };
 
 // What reading a file met: whether it was found, and whether its stream reported a read

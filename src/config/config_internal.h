@@ -1,8 +1,10 @@
 // Small helpers shared by the configuration readers only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "config/config.h"
 #include "platform/text_file.h"
@@ -64,5 +66,35 @@ struct NumberedReader {
     if (notes != nullptr) notes->lines.push_back({why, number, std::move(text), detail});
   }
 };
+
+// The number a person reads in a span of the line: blanks and tabs skipped, a sign, and
+// every digit after it, however many.
+struct WrittenNumber {
+  bool blank = true;  // nothing but blanks and tabs in the span
+  bool digits = false;
+  std::int64_t value = 0;  // held up to 10^15
+  std::string text;        // the span without its leading and trailing blanks
+};
+WrittenNumber writtenNumber(const LineBuffer& line, std::size_t from, std::size_t end);
+
+// What a field may hold for its value to mean what it says.
+struct NumberRange {
+  std::int64_t low = 0;
+  std::int64_t high = 0;
+  const char* meaning = "";  // after the range: " (a closing day is a day of the month)"
+};
+constexpr NumberRange kSixteenBits{-32768, 32767, ""};
+constexpr NumberRange kAmount{0, 32767, ""};
+
+// Where the three parts of a red,green,blue line lie, as readColorTriple reads them.
+std::array<std::pair<std::size_t, std::size_t>, 3> colorTripleSpans(const LineBuffer& line);
+
+// Notes a number of the span [from, end) whose value as written is not the one mibo goes
+// on with (`used`, in the same terms as written), or lies outside `range`. `read` is what
+// the reader took from the span: it differs from the written value when only the first
+// `span` characters are read. Nothing is noted without reader.notes.
+void noteNumber(NumberedReader& reader, const LineBuffer& line, std::size_t from, std::size_t end,
+                const std::string& field, std::int64_t read, std::int64_t used,
+                const NumberRange& range, int span);
 
 }  // namespace mibo::config_detail

@@ -1,6 +1,8 @@
 // Reading the main configuration file: the '#' keys with their value lines, and the '@'
 // lines of the communication programs with their log paths.
+#include <algorithm>
 #include <cstddef>
+#include <string>
 
 #include "config/config.h"
 #include "config/config_internal.h"
@@ -11,8 +13,12 @@ namespace mibo {
 namespace {
 using config_detail::beginsWith;
 using config_detail::blankText;
+using config_detail::colorTripleSpans;
+using config_detail::kAmount;
 using config_detail::low16;
+using config_detail::noteNumber;
 using config_detail::NumberedReader;
+using config_detail::NumberRange;
 using config_detail::textEnd;
 
 // Display widths of the program fields.
@@ -64,53 +70,88 @@ constexpr KeyEntry kKeys[] = {
 // Column of the palette digit after "#GRAPHCOLOR".
 constexpr std::size_t kGraphColorDigitColumn = 11;
 
-// Stores the value of one key, read from the value line now in the line buffer.
-void storeKeyValue(Context& ctx, Key key, int paletteIndex) {
+constexpr NumberRange kColumn{1, 255, " (the columns a line is read in)"};
+constexpr NumberRange kKeyLength{0, 25, ""};
+constexpr NumberRange kClosingDay{0, 31, " (a closing day is a day of the month)"};
+constexpr NumberRange kCourse{1, 5, " (courses 1-4, 5 for none)"};
+constexpr NumberRange kScale{1, 32767, " (the top of a graph's scale)"};
+constexpr NumberRange kGraphKind{1, 2, " (1 yen, 2 minutes)"};
+constexpr NumberRange kTextColour{0, 31, " (text colour numbers)"};
+constexpr NumberRange kComponent{0, 15, " (a palette component)"};
+
+// Stores the value of one key, read from the value line now in the line buffer; notes
+// what it kept otherwise than written.
+void storeKeyValue(Context& ctx, NumberedReader& reader, const char* keyText, Key key,
+                   int paletteIndex) {
   MainSettings& s = ctx.config.settings;
   const LineBuffer& v = ctx.line;
+  // A number of the first `width` characters, stored by `store`, which returns what mibo
+  // goes on with in the terms of the file.
+  const auto number = [&](int width, const NumberRange& range, auto store) {
+    const std::int32_t read = readNumberAt(v, 0, width);
+    const std::int64_t used = store(read);
+    noteNumber(reader, v, 0, textEnd(v), keyText, read, used, range, width);
+  };
   switch (key) {
     case Key::CDay:
-      s.periodStartDay = low16(readNumberAt(v, 0, 3) + 1);
+      number(3, kClosingDay, [&](std::int32_t n) {
+        s.periodStartDay = low16(n + 1);
+        return std::int64_t{s.periodStartDay} - 1;
+      });
       break;
     case Key::TelBase:
-      s.telBase = low16(readNumberAt(v, 0, 5));
+      number(5, kAmount, [&](std::int32_t n) { return s.telBase = low16(n); });
       break;
     case Key::FeeTarget:
-      s.feeTarget = readNumberAt(v, 0, 6);
+      number(6, {0, 999999, ""}, [&](std::int32_t n) { return s.feeTarget = n; });
       break;
     case Key::TeleJawsType:
-      s.teleJawsType = low16(readNumberAt(v, 0, 1) - 1);
+      number(1, kCourse, [&](std::int32_t n) {
+        s.teleJawsType = low16(n - 1);
+        return std::int64_t{s.teleJawsType} + 1;
+      });
       break;
     case Key::GraphMax:
-      s.graphMax[0] = low16(readNumberAt(v, 0, 5));
+      number(5, kScale, [&](std::int32_t n) { return s.graphMax[0] = low16(n); });
       break;
     case Key::GraphMx2:
-      s.graphMax[1] = low16(readNumberAt(v, 0, 5));
+      number(5, kScale, [&](std::int32_t n) { return s.graphMax[1] = low16(n); });
       break;
     case Key::GraphType:
-      s.graphType = low16(readNumberAt(v, 0, 1));
+      number(1, kGraphKind, [&](std::int32_t n) { return s.graphType = low16(n); });
       break;
+    // The kit takes a text colour number's low five bits, a component's low four.
     case Key::WordColor:
-      s.wordColor = low16(readNumberAt(v, 0, 2));
+      number(2, kTextColour, [&](std::int32_t n) { return (s.wordColor = low16(n)) & 0x1F; });
       break;
     case Key::SpecialParameter:
-      s.specialParameter = low16(readNumberAt(v, 0, 2));
+      number(2, kTextColour,
+             [&](std::int32_t n) { return (s.specialParameter = low16(n)) & 0x1F; });
       break;
     case Key::TitleColor:
-      s.titleColor = low16(readNumberAt(v, 0, 2));
+      number(2, kTextColour, [&](std::int32_t n) { return (s.titleColor = low16(n)) & 0x1F; });
       break;
     case Key::WindowTitleColor:
-      s.windowTitleColor = low16(readNumberAt(v, 0, 2));
+      number(2, kTextColour,
+             [&](std::int32_t n) { return (s.windowTitleColor = low16(n)) & 0x1F; });
       break;
     case Key::BackColor:
-      readColorTriple(ctx, 0);
-      break;
     case Key::WindowColor:
-      readColorTriple(ctx, 1);
+    case Key::GraphColor: {
+      const int index = key == Key::BackColor ? 0 : key == Key::WindowColor ? 1 : paletteIndex;
+      readColorTriple(ctx, index);
+      const ColorTriple& c = s.paletteSettings[static_cast<std::size_t>(index)];
+      const std::int16_t parts[3] = {c.red, c.green, c.blue};
+      const char* names[3] = {" red", " green", " blue"};
+      const auto spans = colorTripleSpans(v);
+      for (std::size_t k = 0; k < 3; ++k) {
+        const auto [from, to] = spans[k];
+        const int width = static_cast<int>(std::min<std::size_t>(to - from, 9));
+        noteNumber(reader, v, from, to, std::string(keyText) + names[k],
+                   readNumberAt(v, static_cast<int>(from), width), parts[k] & 0x0F, kComponent, 9);
+      }
       break;
-    case Key::GraphColor:
-      readColorTriple(ctx, paletteIndex);
-      break;
+    }
   }
 }
 
@@ -138,7 +179,9 @@ void readKeyLine(Context& ctx, NumberedReader& reader) {
       reader.passOver(PassedOver::NoValueLine, keyLine);
       return;
     }
-    storeKeyValue(ctx, entry.key, paletteIndex);
+    std::string keyText = entry.text;
+    if (entry.key == Key::GraphColor) keyText += static_cast<char>('0' + paletteIndex - 1);
+    storeKeyValue(ctx, reader, keyText.c_str(), entry.key, paletteIndex);
   }
   if (!matched) reader.passOver(PassedOver::UnknownKey, ctx.line);
 }
@@ -158,7 +201,7 @@ bool readWholeLine(Context& ctx, NumberedReader& reader, std::string& text) {
 
 // Fills one program record from the '@' line in the buffer (the path comes later);
 // returns how many layout values the line gave, -1 when it has no '('.
-int parseProgramLine(const LineBuffer& line, SoftwareEntry& entry) {
+int parseProgramLine(const LineBuffer& line, SoftwareEntry& entry, NumberedReader& reader) {
   const std::size_t end = textEnd(line);
   std::size_t i = 1;
   // The name runs to the '('; a ',' or ')' before it would end a value, so the name
@@ -172,6 +215,7 @@ int parseProgramLine(const LineBuffer& line, SoftwareEntry& entry) {
   while (i < end && line.text[i] != '(') ++i;
   // Without a '(' no value is reached, and every one stays 0.
   std::int32_t numbers[kLayoutValues] = {};
+  std::pair<std::size_t, std::size_t> spans[kLayoutValues] = {};
   std::size_t start = i + 1;
   int k = 0;
   std::size_t ninthStart = 0;
@@ -186,6 +230,7 @@ int parseProgramLine(const LineBuffer& line, SoftwareEntry& entry) {
       ninthSeen = true;
     } else {
       numbers[k] = readNumberAt(line, static_cast<int>(start), static_cast<int>(pos - start));
+      spans[k] = {start, pos};
     }
     ++k;
     start = pos + 1;
@@ -199,14 +244,31 @@ int parseProgramLine(const LineBuffer& line, SoftwareEntry& entry) {
   entry.timeIsEnd = low16(numbers[6]);
   entry.keyLength = low16(numbers[7]);
   if (entry.keyLength > kMaxKeyLength) entry.keyLength = kMaxKeyLength;
+  const std::int16_t columns[5] = {entry.dateColumn, entry.timeColumn, entry.durationColumn,
+                                   entry.chargeColumn, entry.destinationColumn};
+  const char* names[5] = {"date column", "time column", "duration column", "charge column",
+                          "destination column"};
+  for (int c = 0; c < 5 && c < k; ++c) {
+    const auto ci = static_cast<std::size_t>(c);
+    noteNumber(reader, line, spans[ci].first, spans[ci].second,
+               "layout value " + std::to_string(c + 1) + " (" + names[ci] + ")", numbers[ci],
+               std::int64_t{columns[ci]} + 1, kColumn, 9);
+  }
+  if (k > 7) {
+    noteNumber(reader, line, spans[7].first, spans[7].second, "layout value 8 (key length)",
+               numbers[7], entry.keyLength, kKeyLength, 9);
+  }
   if (i >= end) return -1;
   if (!ninthSeen) return k;
   entry.dateSeparators.fill('\0');
   entry.monthNameColumn = 0;
   const unsigned char first = line.at(ninthStart);
   if (ninthEnd > ninthStart && first >= '0' && first <= '9') {
-    entry.monthNameColumn = low16(
-        readNumberAt(line, static_cast<int>(ninthStart), static_cast<int>(ninthEnd - ninthStart)));
+    const std::int32_t column =
+        readNumberAt(line, static_cast<int>(ninthStart), static_cast<int>(ninthEnd - ninthStart));
+    entry.monthNameColumn = low16(column);
+    noteNumber(reader, line, ninthStart, ninthEnd, "layout value 9 (month name column)", column,
+               entry.monthNameColumn, kColumn, 9);
     return k;
   }
   const std::string separators =
@@ -218,7 +280,7 @@ int parseProgramLine(const LineBuffer& line, SoftwareEntry& entry) {
 // A program line in the buffer: its record, then its log path from the next line.
 void readProgramLine(Context& ctx, NumberedReader& reader) {
   SoftwareEntry entry;
-  const int values = parseProgramLine(ctx.line, entry);
+  const int values = parseProgramLine(ctx.line, entry, reader);
   const LineBuffer programLine = ctx.line;
   const int number = reader.lineNumber;
   if (values < 0) {

@@ -164,8 +164,14 @@ std::string passedLineText(const PassedLine& note) {
   return at + text;
 }
 
-void reportNotes(Findings& out, const ReadNotes& notes) {
+// The lines passed over, then the numbers kept otherwise than written, each naming the
+// file, the line, the value written and the value mibo goes on with.
+void reportNotes(Findings& out, const ReadNotes& notes, const std::string& file) {
   for (const PassedLine& note : notes.lines) out.warn(2, passedLineText(note));
+  for (const NumberNote& note : notes.numbers) {
+    out.warn(2, file + " line " + std::to_string(note.lineNumber) + ": " + note.field + " " +
+                    quotedText(note.written) + " " + note.why + ": mibo uses " + note.used);
+  }
 }
 
 // The closing day of a period start day, in words.
@@ -465,7 +471,7 @@ CheckReport checkSetup(Context& ctx) {
       out.fail(2, "unreadable: a read error part-way; the values before it stand");
       status.status = kCheckFailed;
     }
-    reportNotes(out, cfgNotes);
+    reportNotes(out, cfgNotes, cfgName);
     out.say(2, closingDay(ctx.config.settings.periodStartDay));
     if (haveConfig && ctx.clock != nullptr) {
       readToday(ctx);
@@ -492,7 +498,7 @@ CheckReport checkSetup(Context& ctx) {
     ReadNotes netNotes;
     if (readNetDefinitions(ctx, &netNotes).readError)
       out.warn(2, "a read error part-way: the nets before it stand");
-    reportNotes(out, netNotes);
+    reportNotes(out, netNotes, netName);
   }
 
   // Where the adjustments are.

@@ -292,6 +292,108 @@ TEST(Check, BrokenSetupsAreNamed) {
   }
 }
 
+// Each number a reader narrows, and each that means nothing as written, becomes one
+// warning naming the file, the line, the value written and the value mibo goes on with;
+// the values themselves stay as the program reads them.
+TEST(Check, NumbersOutsideWhatTheirFieldsKeepAreNamed) {
+  struct NumberCase {
+    const char* file;
+    std::string text;  // the whole file
+    std::string warning;
+  };
+  const std::string cfg = "#GRAPHMAX\n3000\n#GRAPHMX2\n600\n#GRAPHTYPE\n1\n";
+  const std::string program = "@TERM(1,10,19,28,35,0,0,20,/-)\nlogs/term.log\n";
+  const auto net = [](const std::string& lines) {
+    return "#START\nTITLE:ニフティ\nNAME1:NIFTY\n" + lines + "#END\n";
+  };
+  const NumberCase cases[] = {
+      {"mibo.cfg", "#C_DAY\n45\n" + cfg + program,
+       "mibo.cfg line 2: #C_DAY \"45\" is outside 0–31 (a closing day is a day of the month): "
+       "mibo uses 45"},
+      {"mibo.cfg", "#C_DAY\n1000\n" + cfg + program,
+       "mibo.cfg line 2: #C_DAY \"1000\" is cut short: only 3 characters are read there: mibo uses "
+       "100"},
+      {"mibo.cfg", "#TELBASE\n99999\n" + cfg + program,
+       "mibo.cfg line 2: #TELBASE \"99999\" is beyond what the field keeps (at most 32767): mibo "
+       "uses -31073"},
+      {"mibo.cfg", "#FEETARGET\n1234567\n" + cfg + program,
+       "mibo.cfg line 2: #FEETARGET \"1234567\" is cut short: only 6 characters are read there: "
+       "mibo uses 123456"},
+      {"mibo.cfg", "#TELEJAWSTYPE\n7\n" + cfg + program,
+       "mibo.cfg line 2: #TELEJAWSTYPE \"7\" is outside 1–5 (courses 1-4, 5 for none): mibo uses "
+       "7"},
+      {"mibo.cfg", "#GRAPHMAX\n0\n#GRAPHMX2\n600\n#GRAPHTYPE\n1\n" + program,
+       "mibo.cfg line 2: #GRAPHMAX \"0\" is outside 1–32767 (the top of a graph's scale): mibo "
+       "uses 0"},
+      {"mibo.cfg", "#GRAPHTYPE\n3\n" + program,
+       "mibo.cfg line 2: #GRAPHTYPE \"3\" is outside 1–2 (1 yen, 2 minutes): mibo uses 3"},
+      {"mibo.cfg", "#WORDCOLOR\nab\n" + cfg + program,
+       "mibo.cfg line 2: #WORDCOLOR \"ab\" is no number: mibo uses 0"},
+      {"mibo.cfg", "#TITLECOLOR\n40\n" + cfg + program,
+       "mibo.cfg line 2: #TITLECOLOR \"40\" is beyond the most mibo takes there (31): mibo uses 8"},
+      {"mibo.cfg", "#GRAPHCOLOR2\n15,20,0\n" + cfg + program,
+       "mibo.cfg line 2: #GRAPHCOLOR2 green \"20\" is beyond the most mibo takes there (15): mibo "
+       "uses 4"},
+      {"mibo.cfg", cfg + "@TERM(1,10,19,28,35,0,0,30,/-)\nlogs/term.log\n",
+       "mibo.cfg line 7: layout value 8 (key length) \"30\" is beyond the most mibo takes there "
+       "(25): mibo uses 25"},
+      {"mibo.cfg", cfg + "@TERM(1,10,19,300,35,0,0,20,/-)\nlogs/term.log\n",
+       "mibo.cfg line 7: layout value 4 (charge column) \"300\" is outside 1–255 (the columns a "
+       "line is read in): mibo uses 300"},
+      {"mibo.bil", net("FEE0:10/1\nFEEMAX:99999\n"),
+       "mibo.bil line 5: FEEMAX \"99999\" is beyond what the field keeps (at most 32767): mibo "
+       "uses "
+       "-31073"},
+      {"mibo.bil", net("FEE0:10/1\nBASEFEE:1000000000\n"),
+       "mibo.bil line 5: BASEFEE \"1000000000\" is cut short: only 9 characters are read there: "
+       "mibo uses -7936"},
+      {"mibo.bil", net("FEE0:10/1\nFEEMIN:-5\n"),
+       "mibo.bil line 5: FEEMIN \"-5\" is outside 0–32767: mibo uses -5"},
+      {"mibo.bil", net("FEE0:ten yen\n"),
+       "mibo.bil line 4: FEE0 amount \"ten yen\" is no number: mibo uses 0"},
+      {"mibo.bil", net("FEE0:10/0\n"),
+       "mibo.bil line 4: FEE0 unit \"0\" is outside 1–32767 (minutes an amount pays for): mibo "
+       "uses 0"},
+      {"mibo.bil", net("FEE0:10/1\nFEE1:8/1(25:00-08:00)\n"),
+       "mibo.bil line 5: FEE1 window start hour \"25\" is outside 0–24 (hours of a day): mibo "
+       "uses 25"},
+      {"mibo.bil", net("FEE0:10/1\nFEE1:8/1(23:00-08:75)\n"),
+       "mibo.bil line 5: FEE1 window end minute \"75\" is outside 0–59 (minutes of an hour): mibo "
+       "uses 75"},
+      {"mibo.bil", net("FEE0:10/1\nFEE1:5/1[30-20]\n"),
+       "mibo.bil line 5: FEE1 tier \"30-20\" has its low bound above its high bound: mibo uses "
+       "30-20, which holds no minute"},
+      {"mibo.bil", net("FEE0:10/1\nFEE1:5/1[40000-]\n"),
+       "mibo.bil line 5: FEE1 tier low bound \"40000\" is beyond what the field keeps (at most "
+       "32767): mibo uses -25536"},
+      {"mibo.bil", net("FEE0:10/1\nC_DAY:40\n"),
+       "mibo.bil line 5: C_DAY \"40\" is outside 0–31 (a closing day is a day of the month): mibo "
+       "uses 40"},
+      {"mibo.bil", net("FEE0:10/1\nGRAPHMAX2:70000\n"),
+       "mibo.bil line 5: GRAPHMAX2 \"70000\" is beyond what the field keeps (at most 32767): mibo "
+       "uses 4464"},
+      {"mibo.bil", net("FEE0:10/1\nGRAPHTYPE:0\n"),
+       "mibo.bil line 5: GRAPHTYPE \"0\" is outside 1–2 (1 minutes, 2 fee): mibo uses 0"},
+      {"mibo.bil", net("FEE0:10/1\nTARGET:x\n"),
+       "mibo.bil line 5: TARGET \"x\" is no number: mibo uses 0"},
+  };
+  for (const NumberCase& nc : cases) {
+    Case c{nc.file, {{nc.file, nc.text}}, false, {}};
+    CheckedSetup setup(c);
+    const CheckReport report = setup.run();
+    const std::string line = "  warning: " + nc.warning + "\n";
+    EXPECT_NE(report.text.find(line), std::string::npos) << nc.warning << "\n" << report.text;
+    EXPECT_EQ(report.status, kCheckOk) << nc.warning;
+  }
+  // What is written as meant gives no such warning; an empty value is 0 as meant.
+  Case plain{"plain",
+             {{"mibo.bil", net("FEE0:10/3\nFEE1:8/1(23:00-08:00)\nFEE2:5/1[0-60]\nFEEMAX:\n")}},
+             false,
+             {}};
+  CheckedSetup setup(plain);
+  EXPECT_EQ(setup.run().warnings, 0) << setup.run().text;
+}
+
 TEST(Check, ALogWithAReadErrorIsUnreadable) {
   const Case working{"working", {}, false, {}};
   CheckedSetup setup(working);
