@@ -51,14 +51,36 @@ constexpr std::array<std::int32_t, 100> makeYearStarts() {
 }
 constexpr std::array<std::int32_t, 100> kYearStarts = makeYearStarts();
 
+// Clears net n's accumulators of period p.
+void clearNetTotals(Totals& totals, int p, int n) {
+  const auto pi = static_cast<std::size_t>(p);
+  const auto ni = static_cast<std::size_t>(n);
+  totals.netFee[pi][ni] = 0;
+  for (auto& rule : totals.netRuleMinutes[pi]) rule[ni] = 0;
+  for (auto& day : totals.netDayMinutes[pi]) day[ni] = 0;
+  for (auto& day : totals.netDayFee[pi]) day[ni] = 0;
+  totals.netExtraInfoFee[ni] = 0;
+  totals.netSpecialDiscount[ni] = 0;
+}
+
+// The period of a row and slot, or null for an index outside the table.
+const AggregationPeriod* periodAt(const Calendar& calendar, int p, int slot) {
+  if (p < 0 || p > 1 || slot < 0 || slot >= kPeriodSlots) return nullptr;
+  return &calendar.periodTable[static_cast<std::size_t>(p)][static_cast<std::size_t>(slot)];
+}
+
+}  // namespace
+
 // Start and end of a period that begins on day `first` of a nominal month; a start day
 // the month lacks moves to the 1st of the next month, an end day past the end month's
-// length becomes its last day.
-void setPeriodFromMonth(AggregationPeriod& period, int year, int month, int first) {
+// length becomes its last day. A leap year's February has its 29th, so closing on the
+// 28th the next period starts on the 29th: no day falls between two periods.
+AggregationPeriod periodFromMonth(int year, int month, int first) {
+  AggregationPeriod period;
   int startYear = year;
   int startMonth = month;
   int startDay = first;
-  if (first > daysInMonth(month)) {
+  if (first > lastDayOf(year, month)) {
     startDay = 1;
     if (++startMonth > 12) {
       startMonth = 1;
@@ -79,27 +101,8 @@ void setPeriodFromMonth(AggregationPeriod& period, int year, int month, int firs
   period.endYear = static_cast<std::int16_t>(endYear);
   period.endMonth = static_cast<std::int16_t>(endMonth);
   period.endDay = static_cast<std::int16_t>(endDay);
+  return period;
 }
-
-// Clears net n's accumulators of period p.
-void clearNetTotals(Totals& totals, int p, int n) {
-  const auto pi = static_cast<std::size_t>(p);
-  const auto ni = static_cast<std::size_t>(n);
-  totals.netFee[pi][ni] = 0;
-  for (auto& rule : totals.netRuleMinutes[pi]) rule[ni] = 0;
-  for (auto& day : totals.netDayMinutes[pi]) day[ni] = 0;
-  for (auto& day : totals.netDayFee[pi]) day[ni] = 0;
-  totals.netExtraInfoFee[ni] = 0;
-  totals.netSpecialDiscount[ni] = 0;
-}
-
-// The period of a row and slot, or null for an index outside the table.
-const AggregationPeriod* periodAt(const Calendar& calendar, int p, int slot) {
-  if (p < 0 || p > 1 || slot < 0 || slot >= kPeriodSlots) return nullptr;
-  return &calendar.periodTable[static_cast<std::size_t>(p)][static_cast<std::size_t>(slot)];
-}
-
-}  // namespace
 
 int lastDayOf(int year, int month) {
   if (month == 2 && isLeapYear2(year)) return 29;
@@ -135,7 +138,7 @@ void setMainPeriodFromDate(Context& ctx, int year, int month, int day, int p) {
     ctx.calendar.anchorMonth = static_cast<std::int16_t>(startMonth);
     ctx.calendar.anchorYear = static_cast<std::int16_t>(startYear);
   }
-  if (startDay > daysInMonth(startMonth)) {
+  if (startDay > lastDayOf(startYear, startMonth)) {
     startDay = 1;
     if (++startMonth > 12) {
       startMonth = 1;
@@ -166,7 +169,7 @@ void stepShownPeriod(Context& ctx, int delta) {
   int startMonth = month;
   int startDay = first;
   int startYear = year;
-  if (first > daysInMonth(month)) {
+  if (first > lastDayOf(year, month)) {
     startDay = 1;
     ++startMonth;
   }
@@ -215,9 +218,8 @@ void computeNetPeriods(Context& ctx, int offset) {
         month += 12 * years;
         year = ((year - years) % 100 + 100) % 100;
       }
-      setPeriodFromMonth(
-          ctx.calendar.periodTable[static_cast<std::size_t>(p)][static_cast<std::size_t>(n + 1)],
-          year, month, first);
+      ctx.calendar.periodTable[static_cast<std::size_t>(p)][static_cast<std::size_t>(n + 1)] =
+          periodFromMonth(year, month, first);
     }
   }
 }
@@ -230,8 +232,11 @@ bool isInPeriod(const Calendar& calendar, int year, int month, int day, int p, i
 int dayIndexInPeriod(const Calendar& calendar, int month, int day, int p, int slot) {
   const AggregationPeriod* period = periodAt(calendar, p, slot);
   if (period == nullptr) return -1;
-  if (month == period->startMonth && day >= period->startDay) return day - period->startDay;
-  return daysInMonth(period->startMonth) - period->startDay + day;
+  // Counted from the period's first real day, so that without a closing day the 1st is
+  // index 0 as in every other period.
+  const int first = detail::firstDayOf(*period);
+  if (month == period->startMonth && day >= period->startDay) return day - first;
+  return daysInMonth(period->startMonth) - first + day;
 }
 
 std::int32_t computeDayNumber(int year, int month, int day) {
@@ -265,14 +270,16 @@ SplitTime splitSeconds(std::int32_t seconds) {
 }
 
 PeriodDays CountPeriodDays(const Calendar& calendar, const AggregationPeriod& period, int offset) {
-  const int ds = period.startDay;
+  // From the first real day: without a closing day the period starts on "day 0", and
+  // counting from it made the last day of the month one day more than the period has.
+  const int ds = detail::firstDayOf(period);
   const int de = period.endDay;
   const int startLength = daysInMonth(period.startMonth);
   int periodDays = 0;
   if (ds == 1) {
     if (de <= 0) {
-      // A closing day of 0 ends the period on "day 0" of the next month: it is the whole
-      // start month, so count that month's real length rather than nothing.
+      // A closing day of 0 (or none) ends the period on "day 0" (or -1) of the next
+      // month: it is the whole start month, so count that month's real length.
       periodDays = lastDayOf(period.startYear, period.startMonth);
     } else {
       periodDays = de == daysInMonth(period.endMonth) ? startLength : de;

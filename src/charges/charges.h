@@ -49,6 +49,8 @@ void stepShownPeriod(Context& ctx, int delta);
 void completeMainPeriodEnd(Context& ctx, int p);
 void computeNetPeriods(Context& ctx, int offset);
 bool isInPeriod(const Calendar& calendar, int year, int month, int day, int p, int slot);
+// The period that begins on day `first` (a periodStartDay) of a nominal month.
+AggregationPeriod periodFromMonth(int year, int month, int first);
 int dayIndexInPeriod(const Calendar& calendar, int month, int day, int p, int slot);
 std::int32_t computeDayNumber(int year, int month, int day);
 bool isHolidayOrWeekend(int month, int day, std::int32_t dayNumber);

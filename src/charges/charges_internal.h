@@ -23,12 +23,20 @@ constexpr int nextYear2(int year) {
 }
 
 // True when a date lies in a period: in its start month from the start day, or in its
-// end month up to the end day.
+// end month up to the end day. A period whose start moved to the 1st of its end month
+// holds that month only up to its end day: the next period starts after it.
 inline bool dateInPeriod(const AggregationPeriod& period, int year, int month, int day) {
+  const bool inEndMonth = year == period.endYear && month == period.endMonth;
   if (year == period.startYear && month == period.startMonth && day >= period.startDay) {
-    return true;
+    return !inEndMonth || day <= period.endDay;
   }
-  return year == period.endYear && month == period.endMonth && day <= period.endDay;
+  return inEndMonth && day <= period.endDay;
+}
+
+// The first real day of a period: its start day, or the 1st for a period that starts on
+// day 0 or before (no closing day, or a negative one: calendar months).
+inline int firstDayOf(const AggregationPeriod& period) {
+  return period.startDay < 1 ? 1 : period.startDay;
 }
 
 // The byte at a 0-based column that may be negative or past the line; 0 there.

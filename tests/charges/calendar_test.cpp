@@ -2,7 +2,10 @@
 // the net periods, membership and day positions, day numbers, holidays and weekdays.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "support/charges_fixture.h"
 #include "support/periods.h"
@@ -346,13 +349,168 @@ TEST(DayIndex, PositionsWithinAPeriod) {
       {"29 February of a leap year", 21, {1996, 3, 10}, 2, 29, 8},
       {"1 March shares the index of 29 February", 21, {1996, 3, 10}, 3, 1, 8},
       {"calendar month, first day 1", 1, {1994, 3, 10}, 3, 31, 30},
-      {"calendar month, no closing day", 0, {1994, 3, 10}, 3, 31, 31},
+      {"calendar month, no closing day", 0, {1994, 3, 10}, 3, 31, 30},
+      {"no closing day: the 1st is the first index", 0, {1994, 3, 10}, 3, 1, 0},
+      {"closing day 28: a leap year's period from 29 February", 29, {1996, 3, 10}, 2, 29, 0},
+      {"... which counts February as 28 days", 29, {1996, 3, 10}, 3, 28, 27},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ChargesContext ctx(c.today, c.firstDay);
     periodsForToday(*ctx);
     EXPECT_EQ(dayIndexInPeriod(ctx->calendar, c.month, c.day, 0, 0), c.expected);
+  }
+}
+
+// The closing-day rule worked out one day at a time, apart from the calendar code: a
+// period ends on its month's closing day (the month's last day when it has no such day,
+// and with closing day 0 or none), and the next one starts the day after.
+class DayByDay {
+ public:
+  explicit DayByDay(int closingDay) : closingDay_(closingDay) {}
+  // Days from 1 January 1970 of a date with a four-digit year.
+  static long dayOf(int year, int month, int day) {
+    year -= month <= 2 ? 1 : 0;
+    const long era = (year >= 0 ? year : year - 399) / 400;
+    const long yoe = year - era * 400;
+    const long doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+  }
+  static int lengthOf(int year, int month) {
+    static constexpr int kLengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kLengths[month - 1];
+  }
+  // The day a month's period closes on.
+  long closeOf(int year, int month) const {
+    const int length = lengthOf(year, month);
+    const int close = closingDay_ <= 0 || closingDay_ > length ? length : closingDay_;
+    return dayOf(year, month, close);
+  }
+  // The first and last day of the period that holds a date, and of the k-th one before.
+  std::pair<long, long> periodOf(int year, int month, int day, int back = 0) const {
+    int endYear = year;
+    int endMonth = month;
+    if (dayOf(year, month, day) > closeOf(year, month)) step(endYear, endMonth, +1);
+    for (int i = 0; i < back; ++i) step(endYear, endMonth, -1);
+    int beforeYear = endYear;
+    int beforeMonth = endMonth;
+    step(beforeYear, beforeMonth, -1);
+    return {closeOf(beforeYear, beforeMonth) + 1, closeOf(endYear, endMonth)};
+  }
+
+ private:
+  static void step(int& year, int& month, int delta) {
+    month += delta;
+    if (month == 0) {
+      month = 12;
+      --year;
+    } else if (month == 13) {
+      month = 1;
+      ++year;
+    }
+  }
+  int closingDay_;
+};
+
+// The dates of a span of days, with four-digit and two-digit years.
+struct SpanDate {
+  int year, month, day;
+  long number;
+};
+std::vector<SpanDate> datesFrom(int year, int month, int day, int count) {
+  std::vector<SpanDate> dates;
+  int y = year, m = month, d = day;
+  for (int i = 0; i < count; ++i) {
+    dates.push_back({y, m, d, DayByDay::dayOf(y, m, d)});
+    if (++d > DayByDay::lengthOf(y, m)) {
+      d = 1;
+      if (++m > 12) {
+        m = 1;
+        ++y;
+      }
+    }
+  }
+  return dates;
+}
+
+// Every closing day 0-31 and none (first days 1-32 and 0), every day from 1995 to 2000
+// taken as today: today lies in the current period, each period and the one before hold
+// exactly the days the day-by-day rule gives them (so every day lies in exactly one
+// period), the main calendar and a net's with the same closing day alike, also when
+// stepped back; the day counts never make a forecast fall below its total, and today's
+// day index is its count of elapsed days less one.
+TEST(Periods, EveryDayLiesInExactlyOnePeriodForEveryClosingDay) {
+  const std::vector<SpanDate> days = datesFrom(1995, 1, 1, 6 * 365 + 2);
+  for (int first = 0; first <= 32; ++first) {
+    const DayByDay rule(first - 1);
+    ChargesContext ctx({1995, 1, 1}, first);
+    ctx->config.netCount = 1;
+    ctx->config.netTable[0].periodStartDay = static_cast<std::int16_t>(first);
+    int wrong = 0;
+    std::string firstWrong;
+    const auto check = [&](bool ok, const SpanDate& today, const char* what) {
+      if (ok) return;
+      if (wrong++ == 0) {
+        firstWrong = testing::PrintToString(std::make_tuple(today.year, today.month, today.day)) +
+                     ": " + what;
+      }
+    };
+    for (std::size_t t = 40; t + 40 < days.size(); ++t) {
+      const SpanDate& today = days[t];
+      ctx.clock.today_ = {today.year, today.month, today.day};
+      periodsForToday(*ctx);
+      computeNetPeriods(*ctx, 0);
+      const Calendar& cal = ctx->calendar;
+      const auto shown = rule.periodOf(today.year, today.month, today.day);
+      const auto before = rule.periodOf(today.year, today.month, today.day, 1);
+      for (std::size_t x = t - 40; x <= t + 40; ++x) {
+        const SpanDate& day = days[x];
+        const int y2 = day.year % 100;
+        const bool inShown = day.number >= shown.first && day.number <= shown.second;
+        const bool inBefore = day.number >= before.first && day.number <= before.second;
+        for (int slot = 0; slot <= 1; ++slot) {
+          check(isInPeriod(cal, y2, day.month, day.day, 0, slot) == inShown, today, "shown");
+          check(isInPeriod(cal, y2, day.month, day.day, 1, slot) == inBefore, today, "before");
+        }
+      }
+      const PeriodDays counts = CountPeriodDays(cal, cal.periodTable[0][0], 0);
+      check(counts.elapsedDays >= 1 && counts.elapsedDays <= counts.periodDays, today,
+            "1 <= elapsed <= period days");
+      // February counts 28 days in the counts, so in a leap year 29 February and 1 March
+      // count as one day; on the last day all days have elapsed.
+      check(today.number != shown.second || counts.elapsedDays == counts.periodDays, today,
+            "all days elapsed on the last day");
+      check(dayIndexInPeriod(cal, today.month, today.day, 0, 0) == counts.elapsedDays - 1, today,
+            "today's index");
+    }
+    // Stepped back from a few todays, and the nets' periods of the same offsets.
+    for (std::size_t t = 500; t + 40 < days.size(); t += 97) {
+      const SpanDate& today = days[t];
+      ctx.clock.today_ = {today.year, today.month, today.day};
+      periodsForToday(*ctx);
+      for (int back = 1; back <= 14; ++back) {
+        stepShownPeriod(*ctx, -1);
+        completeMainPeriodEnd(*ctx, 0);
+        completeMainPeriodEnd(*ctx, 1);
+        computeNetPeriods(*ctx, -back);
+        const auto shown = rule.periodOf(today.year, today.month, today.day, back);
+        const auto before = rule.periodOf(today.year, today.month, today.day, back + 1);
+        for (long number = before.first - 3; number <= shown.second + 3; ++number) {
+          const SpanDate& day = days[static_cast<std::size_t>(number - days.front().number)];
+          const int y2 = day.year % 100;
+          const bool inShown = number >= shown.first && number <= shown.second;
+          const bool inBefore = number >= before.first && number <= before.second;
+          for (int slot = 0; slot <= 1; ++slot) {
+            check(isInPeriod(ctx->calendar, y2, day.month, day.day, 0, slot) == inShown, today,
+                  "stepped back, shown");
+            check(isInPeriod(ctx->calendar, y2, day.month, day.day, 1, slot) == inBefore, today,
+                  "stepped back, before");
+          }
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "closing day " << first - 1 << ", first at today " << firstWrong;
   }
 }
 
@@ -433,7 +591,12 @@ TEST(PeriodDays, CountPeriodDaysTable) {
       {"1st to 29th of a leap February", period(96, 2, 1, 96, 2, 29), 2, 10, 0, 29, 10},
       {"1st to the end of the month", period(94, 3, 1, 94, 3, 31), 3, 31, 0, 31, 31},
       {"1st to the 30th (31st moved)", period(94, 3, 1, 94, 3, 30), 3, 30, 0, 30, 30},
-      {"without a closing day", period(94, 3, 0, 94, 4, -1), 3, 10, 0, 31, 11},
+      {"without a closing day", period(94, 3, 0, 94, 4, -1), 3, 10, 0, 31, 10},
+      {"without a closing day, its last day", period(94, 3, 0, 94, 4, -1), 3, 31, 0, 31, 31},
+      {"without a closing day, leap February", period(96, 2, 0, 96, 3, -1), 2, 29, 0, 29, 29},
+      {"without a closing day, a day before", period(96, 2, 0, 96, 3, -1), 2, 28, 0, 29, 28},
+      {"from 29 February, its first day", period(96, 2, 29, 96, 3, 28), 2, 29, 0, 28, 1},
+      {"from 29 February, its last day", period(96, 2, 29, 96, 3, 28), 3, 28, 0, 28, 28},
       {"closing day 0, leap February", period(96, 2, 1, 96, 3, 0), 2, 29, 0, 29, 29},
       {"closing day 0, February", period(95, 2, 1, 95, 3, 0), 2, 3, 0, 28, 3},
       {"closing day 0, past April", period(95, 4, 1, 95, 5, 0), 6, 3, -2, 30, 30},

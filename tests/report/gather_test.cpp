@@ -288,5 +288,59 @@ TEST(Gather, ThePeriodBeforeWorkedOutByHand) {
   EXPECT_EQ(actual["days"][30]["date"], "1994-02-20");
 }
 
+// The first and last day a report gives for a period are the real ones, the days the
+// loading counts in it, for the main period and a net's own, whatever the closing day.
+TEST(Gather, EveryPeriodWithItsRealFirstAndLastDay) {
+  struct Case {
+    const char* closingDay;  // #C_DAY, nullptr for none; the net closes on its own 28th
+    CivilDate today;
+    int offset;
+    const char* start;
+    const char* end;
+    std::size_t days;
+    const char* netStart;
+    const char* netEnd;
+  };
+  const Case cases[] = {
+      // Closing on the 28th of a common year: 1 to 28 March, then 29 March to 28 April.
+      {"28", {1994, 4, 10}, 0, "1994-03-29", "1994-04-28", 31, "1994-03-29", "1994-04-28"},
+      {"28", {1994, 4, 10}, -1, "1994-03-01", "1994-03-28", 28, "1994-03-01", "1994-03-28"},
+      // In a leap year the period after 28 February starts on the 29th.
+      {"28", {1996, 2, 29}, 0, "1996-02-29", "1996-03-28", 29, "1996-02-29", "1996-03-28"},
+      {"28", {1996, 2, 29}, -1, "1996-01-29", "1996-02-28", 31, "1996-01-29", "1996-02-28"},
+      // Closing on the 30th: 1 to 30 March, 31 March to 30 April, 1 to 30 May.
+      {"30", {1994, 4, 15}, -1, "1994-03-01", "1994-03-30", 30, "1994-03-01", "1994-03-28"},
+      {"30", {1994, 5, 15}, 0, "1994-05-01", "1994-05-30", 30, "1994-04-29", "1994-05-28"},
+      // Calendar months, without a closing day and with closing day 31.
+      {nullptr, {1996, 2, 10}, 0, "1996-02-01", "1996-02-29", 29, "1996-01-29", "1996-02-28"},
+      {"31", {1996, 2, 10}, 0, "1996-02-01", "1996-02-29", 29, "1996-01-29", "1996-02-28"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.closingDay ? c.closingDay : "none") + " " + c.start);
+    test::TempDir dir;
+    std::string config = "@TERM(1,10,19,28,35,0,0,20,/-)\nterm.log\n";
+    if (c.closingDay != nullptr) config = "#C_DAY\n" + std::string(c.closingDay) + "\n" + config;
+    dir.writeSjis("mibo.cfg", config);
+    dir.writeSjis("mibo.bil", "#START\nTITLE:Own\nNAME1:OWN\nC_DAY:28\nFEE0:10/1\n#END\n");
+    dir.writeSjis("term.log", "");
+    test::ScopedCwd cwd(dir.path());
+    test::FakeClock clock(c.today);
+    auto ctx = std::make_unique<Context>();
+    ctx->clock = &clock;
+    readMainConfig(*ctx);
+    readNetDefinitions(*ctx);
+    const json actual = json::parse(reportJson(gatherPeriodReport(*ctx, c.offset).report));
+    EXPECT_EQ(actual["period"]["start"], c.start);
+    EXPECT_EQ(actual["period"]["end"], c.end);
+    EXPECT_EQ(actual["days"].size(), c.days);
+    if (!actual["days"].empty()) {
+      EXPECT_EQ(actual["days"].front()["date"], c.start);
+      EXPECT_EQ(actual["days"].back()["date"], c.end);
+    }
+    EXPECT_EQ(actual["nets"][0]["period"]["start"], c.netStart);
+    EXPECT_EQ(actual["nets"][0]["period"]["end"], c.netEnd);
+  }
+}
+
 }  // namespace
 }  // namespace mibo

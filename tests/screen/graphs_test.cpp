@@ -243,20 +243,23 @@ TEST_F(Graphs, ClosingDayZeroPeriodsRunForwardOverTheirWholeMonth) {
   EXPECT_EQ(extentOf(kShown).maxX, 330 + 9 * 300 / 27);
 }
 
-TEST_F(Graphs, TodayPastTheLastIndexIsDrawnAtTheRightEdge) {
-  // Without a closing day a month runs from day 0 to day -1: January's last index is 30,
-  // but 31 January is day index 31.
+TEST_F(Graphs, WithoutAClosingDayTheMonthsLastDayIsItsLastIndex) {
+  // Without a closing day a month runs from day 0 to day -1: 31 January is index 30, the
+  // last of January, drawn at x 630 with the line ending there.
   mainPeriods({94, 1, 0, 94, 2, -1}, {93, 12, 0, 94, 1, -1});
   today(94, 1, 31);
-  ctx.totals.dayCharge[31][0] = 1000;
+  ctx.totals.dayCharge[30][0] = 1000;
   for (int d = 0; d < kDaySlots; ++d) ctx.totals.dayCharge[static_cast<std::size_t>(d)][1] = 100;
   DrawPeriodGraph(ctx, 0);
   EXPECT_EQ(pixel(630, 83), kShown);
   EXPECT_EQ(extentOf(kShown).maxX, 630);
-  // Days 30 and 31 share x 630, so the last step rises straight up the right edge,
-  // over the end of the line before.
-  for (int y = 83; y <= 383; ++y) EXPECT_EQ(pixel(630, y), kShown) << y;
+  // 30 January (index 29, x 620) held nothing; from it the line climbs to 31 January and
+  // does not come down the right edge again.
+  EXPECT_EQ(pixel(620, 383), kShown);
+  EXPECT_NE(pixel(630, 383), kShown);
+  EXPECT_NE(pixel(630, 300), kShown);
   EXPECT_EQ(pixel(629, 353), kBefore);
+  EXPECT_EQ(extentOf(kBefore).maxX, 630);
 }
 
 TEST_F(Graphs, NetGraphKindsCaptionsAndValues) {
