@@ -16,28 +16,36 @@ void atLeastZero(std::int32_t& value) {
   if (value < 0) value = 0;
 }
 
-// True when the period starts in the given year and month.
-bool startsIn(const AggregationPeriod& period, int year, int month) {
-  return period.startYear == year && period.startMonth == month;
+// The first day of the periods of a slot: 0 the main ones, n + 1 net n's.
+int firstDayOfSlot(const Configuration& config, std::size_t slot) {
+  return slot == 0 ? config.settings.periodStartDay : config.netTable[slot - 1].periodStartDay;
 }
 
-// True when some period of the loading starts in the given year and month: a correction
-// of any other month changes nothing, and most lines of a long file are such.
-bool somePeriodStartsIn(const Calendar& calendar, int year, int month) {
-  for (const auto& row : calendar.periodTable) {
-    for (const AggregationPeriod& period : row) {
-      if (startsIn(period, year, month)) return true;
+// True when the line's year and month name period p of the slot.
+bool names(const Context& ctx, std::size_t p, std::size_t slot, YearMonth named) {
+  return adjustmentMonth(ctx.calendar.periodTable[p][slot], firstDayOfSlot(ctx.config, slot)) ==
+         named;
+}
+
+// True when the year and month name some period of the loading: a correction of any
+// other month changes nothing, and most lines of a long file are such.
+bool somePeriodNamed(const Context& ctx, YearMonth named) {
+  const std::size_t slots =
+      static_cast<std::size_t>(std::clamp(ctx.config.netCount, 0, kMaxNets)) + 1;
+  for (std::size_t p = 0; p < 2; ++p) {
+    for (std::size_t slot = 0; slot < slots; ++slot) {
+      if (names(ctx, p, slot, named)) return true;
     }
   }
   return false;
 }
 
 // A telephone-charge correction: the total, and for the shown period its band.
-void applyBandCorrection(Context& ctx, int year, int month, std::int32_t amount,
+void applyBandCorrection(Context& ctx, YearMonth named, std::int32_t amount,
                          std::string_view text) {
   Totals& t = ctx.totals;
   for (std::size_t p = 0; p < 2; ++p) {
-    if (!startsIn(ctx.calendar.periodTable[p][0], year, month)) continue;
+    if (!names(ctx, p, 0, named)) continue;
     addSaturated(t.periodTelCharge[p], amount);
     atLeastZero(t.periodTelCharge[p]);
     if (p != 0) continue;
@@ -59,16 +67,16 @@ void applyBandCorrection(Context& ctx, int year, int month, std::int32_t amount,
 }
 
 // A net correction of kind FM, FP or FG for the nets the text names.
-void applyNetCorrection(Context& ctx, char kind, int year, int month, std::int32_t amount,
+void applyNetCorrection(Context& ctx, char kind, YearMonth named, std::int32_t amount,
                         std::string_view text) {
   Totals& t = ctx.totals;
   const int nets = std::min(ctx.config.netCount, kMaxNets);
-  const std::uint32_t named = adjustmentNets(ctx.config, text);
+  const std::uint32_t forNets = adjustmentNets(ctx.config, text);
   for (int n = 0; n < nets; ++n) {
     const auto ni = static_cast<std::size_t>(n);
-    if (((named >> n) & 1U) == 0) continue;
+    if (((forNets >> n) & 1U) == 0) continue;
     for (std::size_t p = 0; p < 2; ++p) {
-      if (!startsIn(ctx.calendar.periodTable[p][ni + 1], year, month)) continue;
+      if (!names(ctx, p, ni + 1, named)) continue;
       if (kind == 'M') addSaturated(t.netFee[p][ni], amount);
       if (p == 0 && kind == 'P') addSaturated(t.netExtraInfoFee[ni], amount);
       if (p == 0 && kind == 'G') addSaturated(t.netSpecialDiscount[ni], amount);
@@ -120,19 +128,20 @@ std::uint32_t adjustmentNets(const Configuration& config, std::string_view text)
 
 void applyAdjustmentLine(Context& ctx) {
   const AdjustmentLine a = parseAdjustmentLine(ctx.line);
-  if (!somePeriodStartsIn(ctx.calendar, a.year, a.month)) return;
+  const YearMonth named{a.year, a.month};
+  if (!somePeriodNamed(ctx, named)) return;
   switch (a.kind) {
     case AdjustmentKind::TM:
-      applyBandCorrection(ctx, a.year, a.month, a.amount, a.text);
+      applyBandCorrection(ctx, named, a.amount, a.text);
       break;
     case AdjustmentKind::FM:
-      applyNetCorrection(ctx, 'M', a.year, a.month, a.amount, a.text);
+      applyNetCorrection(ctx, 'M', named, a.amount, a.text);
       break;
     case AdjustmentKind::FP:
-      applyNetCorrection(ctx, 'P', a.year, a.month, a.amount, a.text);
+      applyNetCorrection(ctx, 'P', named, a.amount, a.text);
       break;
     case AdjustmentKind::FG:
-      applyNetCorrection(ctx, 'G', a.year, a.month, a.amount, a.text);
+      applyNetCorrection(ctx, 'G', named, a.amount, a.text);
       break;
     case AdjustmentKind::Unknown:
       break;  // any other kind changes nothing

@@ -224,6 +224,27 @@ void computeNetPeriods(Context& ctx, int offset) {
   }
 }
 
+YearMonth adjustmentMonth(const AggregationPeriod& period, int first) {
+  YearMonth named{period.startYear, period.startMonth};
+  // Moved to the 1st of a month that holds the next period's start too: named by the
+  // month it was moved from, in which no period starts.
+  const bool moved = first >= 2 && period.startDay == 1;
+  if (moved && first <= lastDayOf(period.startYear, period.startMonth)) {
+    if (--named.month == 0) {
+      named.month = 12;
+      named.year = prevYear2(named.year);
+    }
+  }
+  return named;
+}
+
+bool olderVersionsSharedMonth(int month, int first) {
+  // They moved a start day to the 1st of the next month by the fixed month lengths, and
+  // named each period by the month it starts in.
+  const int before = month == 1 ? 12 : month - 1;
+  return first >= 2 && first > daysInMonth(before) && first <= daysInMonth(month);
+}
+
 bool isInPeriod(const Calendar& calendar, int year, int month, int day, int p, int slot) {
   const AggregationPeriod* period = periodAt(calendar, p, slot);
   return period != nullptr && detail::dateInPeriod(*period, year, month, day);

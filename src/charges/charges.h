@@ -51,6 +51,19 @@ void computeNetPeriods(Context& ctx, int offset);
 bool isInPeriod(const Calendar& calendar, int year, int month, int day, int p, int slot);
 // The period that begins on day `first` (a periodStartDay) of a nominal month.
 AggregationPeriod periodFromMonth(int year, int month, int first);
+// A year and month (two-digit year), as an adjustment line names its period.
+struct YearMonth {
+  int year = 0;
+  int month = 0;
+  bool operator==(const YearMonth&) const = default;
+};
+// The year and month adjustment lines name a period by, one that starts on day `first`:
+// the month it starts in, except where two periods start in one month (closing days
+// 28-30): the earlier of them, moved to the 1st, is named by the month before.
+YearMonth adjustmentMonth(const AggregationPeriod& period, int first);
+// True when older versions started two periods of this calendar in the month (1-12) and
+// applied a line naming it to both.
+bool olderVersionsSharedMonth(int month, int first);
 int dayIndexInPeriod(const Calendar& calendar, int month, int day, int p, int slot);
 std::int32_t computeDayNumber(int year, int month, int day);
 bool isHolidayOrWeekend(int month, int day, std::int32_t dayNumber);

@@ -111,13 +111,16 @@ std::string adjustmentPath(const Context& ctx) {
   return ctx.options.adjustFileName;
 }
 
-// Formats one adjustment line into the line buffer and appends it; tells the user
-// whether it reached the file.
-void AppendAdjustment(Context& ctx, const char* format, const AggregationPeriod& period,
-                      std::int32_t amount, const std::string& text) {
-  const int written = std::snprintf(
-      ctx.line.text, LineBuffer::kCapacity, format, static_cast<int>(period.startYear),
-      static_cast<int>(period.startMonth), static_cast<long>(amount), text.c_str());
+// Formats one adjustment line for a period of the slot (0 main, n + 1 net n) into the
+// line buffer and appends it; tells the user whether it reached the file.
+void AppendAdjustment(Context& ctx, const char* format, std::size_t slot, std::int32_t amount,
+                      const std::string& text) {
+  const int first =
+      slot == 0 ? ctx.config.settings.periodStartDay : ctx.config.netTable[slot - 1].periodStartDay;
+  // Named so that no other period of the calendar reads it as its own.
+  const YearMonth named = adjustmentMonth(ctx.calendar.periodTable[0][slot], first);
+  const int written = std::snprintf(ctx.line.text, LineBuffer::kCapacity, format, named.year,
+                                    named.month, static_cast<long>(amount), text.c_str());
   std::size_t length = 0;
   if (written > 0) {
     length = static_cast<std::size_t>(written);
@@ -182,13 +185,12 @@ void CorrectTelephoneCharge(Context& ctx, int offset) {
   DrawPeriodValues(ctx);
   DrawForecastLines(ctx, offset);
 
-  AppendAdjustment(ctx, "%02d/%02d    TM %7ld %s\n", ctx.calendar.periodTable[0][0], amount,
-                   choice.keyword);
+  AppendAdjustment(ctx, "%02d/%02d    TM %7ld %s\n", 0, amount, choice.keyword);
 }
 
-// The period of net n as shown (p = 0).
-const AggregationPeriod& netPeriod(const Context& ctx, int net) {
-  return ctx.calendar.periodTable[0][static_cast<std::size_t>(net) + 1];
+// The period slot of net n.
+std::size_t netSlot(int net) {
+  return static_cast<std::size_t>(net) + 1;
 }
 
 // Kinds 2 to 4 need a net; says so and gives -1 when there is none to choose.
@@ -224,7 +226,7 @@ void CorrectNetFee(Context& ctx) {
     return;
   }
   addSaturated(ctx.totals.netFee[0][n], amount);
-  AppendAdjustment(ctx, "%02d/%02d    FM %7ld %s\n", netPeriod(ctx, net), amount,
+  AppendAdjustment(ctx, "%02d/%02d    FM %7ld %s\n", netSlot(net), amount,
                    ctx.config.netTable[n].title);
 }
 
@@ -247,7 +249,7 @@ void CorrectNetExtra(Context& ctx, bool infoFee) {
     addSaturated(ctx.totals.netSpecialDiscount[n], amount);
   }
   AppendAdjustment(ctx, infoFee ? "%02d/%02d    FP %7ld %s\n" : "%02d/%02d    FG %7ld %s\n",
-                   netPeriod(ctx, net), amount, ctx.config.netTable[n].title);
+                   netSlot(net), amount, ctx.config.netTable[n].title);
 }
 
 }  // namespace

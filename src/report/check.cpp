@@ -398,7 +398,29 @@ void checkProgram(Findings& out, Context& ctx, int sw, CheckReport& status) {
   }
 }
 
-// The adjustment lines per kind, and those that apply to nothing.
+// For a line whose year and month older versions read as two periods of a calendar
+// (first day `first`): what they did with it and which period mibo takes it for.
+std::string readTwoWays(const AdjustmentLine& a, int first, const std::string& calendar) {
+  const AggregationPeriod taken = periodFromMonth(a.year, a.month, first);
+  const AggregationPeriod before = a.month == 1 ? periodFromMonth((a.year + 99) % 100, 12, first)
+                                                : periodFromMonth(a.year, a.month - 1, first);
+  const YearMonth beforeNamed = adjustmentMonth(before, first);
+  char named[16];
+  std::snprintf(named, sizeof named, "%02d/%02d", beforeNamed.year, beforeNamed.month);
+  char month[16];
+  std::snprintf(month, sizeof month, "%02d/%02d", a.year, a.month);
+  return "could be read two ways: older versions applied it to both " + calendar +
+         " that started in " + month + " (from " + shortDate(a.year, a.month, 1) + " and from " +
+         shortDate(taken.startYear, taken.startMonth, taken.startDay) +
+         "); mibo takes it for the one from " +
+         shortDate(taken.startYear, taken.startMonth, taken.startDay) + " to " +
+         shortDate(taken.endYear, taken.endMonth, taken.endDay) + ", and writes " + named +
+         " for the one before it (from " +
+         shortDate(before.startYear, before.startMonth, before.startDay) + ")";
+}
+
+// The adjustment lines per kind, those that apply to nothing, and those older versions
+// applied to two periods.
 void checkAdjustments(Findings& out, Context& ctx, const std::string& path) {
   auto reader = openTextFile(ctx, path);
   if (!reader) return;
@@ -415,17 +437,34 @@ void checkAdjustments(Findings& out, Context& ctx, const std::string& path) {
       case AdjustmentKind::Unknown:
         out.warn(4, at + "is of none of the kinds TM, FM, FP, FG: it applies to nothing");
         break;
-      case AdjustmentKind::TM:
+      case AdjustmentKind::TM: {
         if (!adjustmentNamesBand(a.text)) {
           out.warn(4, at + "names no band (NOON, NIGHT, NIGHTJAWS, MIDNIGHT): it changes the "
                            "total only");
         }
+        const int first = ctx.config.settings.periodStartDay;
+        if (olderVersionsSharedMonth(a.month, first)) {
+          out.warn(4, at + readTwoWays(a, first, "main periods"));
+        }
         break;
+      }
       case AdjustmentKind::FM:
       case AdjustmentKind::FP:
       case AdjustmentKind::FG: {
-        if (adjustmentNets(ctx.config, a.text) == 0) {
+        const std::uint32_t nets = adjustmentNets(ctx.config, a.text);
+        if (nets == 0) {
           out.warn(4, at + "names no net's title: it applies to nothing");
+        }
+        // Once for each closing day among the nets it is for.
+        std::vector<int> firstDays;
+        for (int n = 0; n < kMaxNets; ++n) {
+          if (((nets >> n) & 1U) == 0) continue;
+          const NetEntry& net = ctx.config.netTable[static_cast<std::size_t>(n)];
+          const int first = net.periodStartDay;
+          if (!olderVersionsSharedMonth(a.month, first)) continue;
+          if (std::find(firstDays.begin(), firstDays.end(), first) != firstDays.end()) continue;
+          firstDays.push_back(first);
+          out.warn(4, at + readTwoWays(a, first, "periods of the net " + quotedText(net.title)));
         }
         break;
       }

@@ -130,5 +130,47 @@ TEST(ClosingDays, PeriodsTotalsAndForecastsWorkedOutByHand) {
   }
 }
 
+// Closing on the 30th, 1 to 30 March and 31 March to 30 April both start in March. A
+// correction made in either lands in that one only, now and at every later loading.
+TEST(ClosingDays, ACorrectionLandsInThePeriodItWasMadeFor) {
+  struct Case {
+    const char* keys;
+    const char* line;    // what the dialog appends
+    const char* period;  // the period shown at the end
+    const char* total;   // and its total
+  };
+  const Case cases[] = {
+      {"e 1 1 1000 RET y ROLLDOWN q", "94/03    TM    1000 NOON\r\n",
+       "集計期間  :   '94/ 3/ 1 ～ '94/ 3/30", "    10 円"},
+      {"e 1 1 1000 RET y ROLLDOWN ROLLUP q", "94/03    TM    1000 NOON\r\n",
+       "集計期間  :   '94/ 3/31 ～ '94/ 4/30", "  1020 円"},
+      {"ROLLDOWN e 1 1 500 RET y ROLLUP q", "94/02    TM     500 NOON\r\n",
+       "集計期間  :   '94/ 3/31 ～ '94/ 4/30", "    20 円"},
+      {"ROLLDOWN e 1 1 500 RET y ROLLUP ROLLDOWN q", "94/02    TM     500 NOON\r\n",
+       "集計期間  :   '94/ 3/ 1 ～ '94/ 3/30", "   510 円"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    test::TempDir dir;
+    test::ScopedCwd cwd(dir.path());
+    dir.writeSjis("mibo.cfg",
+                  "#C_DAY\n30\n#WORDCOLOR\n7\n#SPECIALPARAMETER\n6\n#WINDOWTITLECOLOR\n5\n"
+                  "#GRAPHMAX\n5000\n#GRAPHMX2\n600\n#GRAPHTYPE\n1\n"
+                  "@TERM(1,10,19,28,35,0,0,20,/-)\nterm.log\n");
+    dir.writeSjis("term.log",
+                  callLine("94/03/10", "00:05:00", 10) + callLine("94/04/10", "00:05:00", 20));
+    test::FakeClock clock({1994, 4, 15}, 12 * 3600);
+    Context ctx;
+    WatchingKeys keys(ctx, c.keys);
+    ctx.keys = &keys;
+    ctx.clock = &clock;
+    runProgram(ctx, {(dir.path() / "mibo").string()});
+    EXPECT_EQ(keys.consumed(), keys.size());
+    EXPECT_EQ(dir.read("mibo.dat"), c.line);
+    EXPECT_TRUE(shows(ctx.screenAtEnd.text, 3, 3, c.period));
+    EXPECT_TRUE(shows(ctx.screenAtEnd.text, 30, 4, c.total));
+  }
+}
+
 }  // namespace
 }  // namespace mibo

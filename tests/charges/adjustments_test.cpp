@@ -105,6 +105,42 @@ TEST(ApplyAdjustmentLine, TelephoneCharges) {
   }
 }
 
+// Closing on the 30th, 1 to 30 March and 31 March to 30 April both start in March; on
+// 15 April they are the period before and the shown one. A line names one of them: 94/03
+// the one from 31 March, 94/02 the one from 1 March (nothing starts in February).
+TEST(ApplyAdjustmentLine, OneLineOnePeriodWhereTwoStartInOneMonth) {
+  struct Case {
+    const char* line;
+    std::int32_t shown, before, fee, feeBefore;
+  };
+  const Case cases[] = {
+      {"94/03    TM    1000 NOON\n", 1020, 10, 200, 100},
+      {"94/02    TM    1000 NOON\n", 20, 1010, 200, 100},
+      {"94/03    FM     500 NET\n", 20, 10, 700, 100},
+      {"94/02    FM     500 NET\n", 20, 10, 200, 600},
+      {"94/04    TM    1000 NOON\n", 20, 10, 200, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ChargesContext ctx({1994, 4, 15}, 31);
+    ctx->config.netCount = 1;
+    ctx->config.netTable[0] = net("NET", "A");
+    ctx->config.netTable[0].periodStartDay = 31;
+    readToday(*ctx);
+    computeNetPeriods(*ctx, 0);
+    Totals& t = ctx->totals;
+    t.periodTelCharge = {20, 10};
+    t.netFee[0][0] = 200;
+    t.netFee[1][0] = 100;
+    ctx->line.assign(c.line);
+    applyAdjustmentLine(*ctx);
+    EXPECT_EQ(t.periodTelCharge[0], c.shown);
+    EXPECT_EQ(t.periodTelCharge[1], c.before);
+    EXPECT_EQ(t.netFee[0][0], c.fee);
+    EXPECT_EQ(t.netFee[1][0], c.feeBefore);
+  }
+}
+
 // Net 0 closes on the 15th (shown period from 16 March 1994, the one before from
 // 16 February), net 1 "NETWORK" follows the main period (from 21 February and 21 January).
 struct NetAdjustFixture {

@@ -2,6 +2,7 @@
 // the net periods, membership and day positions, day numbers, holidays and weekdays.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -511,6 +512,63 @@ TEST(Periods, EveryDayLiesInExactlyOnePeriodForEveryClosingDay) {
       }
     }
     EXPECT_EQ(wrong, 0) << "closing day " << first - 1 << ", first at today " << firstWrong;
+  }
+}
+
+TEST(AdjustmentMonth, TheMonthALineNamesAPeriodBy) {
+  struct Case {
+    const char* what;
+    AggregationPeriod p;
+    int first;
+    YearMonth named;
+  };
+  const Case cases[] = {
+      {"closing day 20", period(94, 3, 21, 94, 4, 20), 21, {94, 3}},
+      {"closing day 30, moved from 31 February", period(94, 3, 1, 94, 3, 30), 31, {94, 2}},
+      {"closing day 30, from 31 March", period(94, 3, 31, 94, 4, 30), 31, {94, 3}},
+      {"closing day 30, moved from 31 April", period(94, 5, 1, 94, 5, 30), 31, {94, 4}},
+      {"closing day 29, moved from 30 February", period(96, 3, 1, 96, 3, 29), 30, {96, 2}},
+      {"closing day 28, a common year", period(95, 3, 1, 95, 3, 28), 29, {95, 2}},
+      {"closing day 28, a leap year", period(96, 2, 29, 96, 3, 28), 29, {96, 2}},
+      {"closing day 28, after it", period(96, 3, 29, 96, 4, 28), 29, {96, 3}},
+      // Every start moves to the 1st, and no month holds two: the month it starts in.
+      {"closing day 31", period(94, 4, 1, 94, 4, 30), 32, {94, 4}},
+      {"closing day 31, January", period(95, 1, 1, 95, 1, 31), 32, {95, 1}},
+      {"closing day 0", period(94, 3, 1, 94, 4, 0), 1, {94, 3}},
+      {"no closing day", period(94, 3, 0, 94, 4, -1), 0, {94, 3}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(adjustmentMonth(c.p, c.first), c.named) << c.what;
+  }
+}
+
+TEST(AdjustmentMonth, OneNamePerPeriodAndTheStartMonthWhereNoOtherStartsInIt) {
+  for (int first = 0; first <= 40; ++first) {
+    std::vector<AggregationPeriod> periods;
+    for (int year = 95; year <= 101; ++year) {
+      for (int month = 1; month <= 12; ++month) {
+        periods.push_back(periodFromMonth(year % 100, month, first));
+      }
+    }
+    std::set<std::pair<int, int>> names;
+    for (std::size_t i = 1; i + 1 < periods.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "first day " << first << ", period " << i);
+      const AggregationPeriod& p = periods[i];
+      const YearMonth named = adjustmentMonth(p, first);
+      EXPECT_TRUE(names.insert({named.year, named.month}).second);
+      const auto startMonth = [](const AggregationPeriod& q) {
+        return std::make_pair(q.startYear, q.startMonth);
+      };
+      const bool shared = startMonth(periods[i - 1]) == startMonth(p) ||
+                          startMonth(periods[i + 1]) == startMonth(p);
+      if (!shared) {
+        EXPECT_EQ(named, (YearMonth{p.startYear, p.startMonth}));
+      } else {
+        // Older versions named every period by its start month, and took such a name for
+        // both periods where two started in that month.
+        EXPECT_TRUE(olderVersionsSharedMonth(p.startMonth, first));
+      }
+    }
   }
 }
 

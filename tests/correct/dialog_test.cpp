@@ -330,6 +330,50 @@ TEST_F(Dialog, PastPeriodCorrectionKeyedToThatPeriod) {
             "95/03    FM      10 NIFTY-Serve\r\n");
 }
 
+TEST_F(Dialog, ALineNamesItsPeriodSoNoOtherReadsItAsItsOwn) {
+  // The month a line is written with: the period's start month, but where two periods
+  // start in one month (closing days 28-30) the earlier, moved to the 1st, is written
+  // with the month before, in which no period starts.
+  struct Case {
+    const char* what;
+    int first;
+    AggregationPeriod period;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"closing day 20", 21, {95, 3, 21, 95, 4, 20}, "95/03    TM     100 NOON\r\n"},
+      {"closing day 30, 1 to 30 March", 31, {95, 3, 1, 95, 3, 30}, "95/02    TM     100 NOON\r\n"},
+      {"closing day 30, from 31 March", 31, {95, 3, 31, 95, 4, 30}, "95/03    TM     100 NOON\r\n"},
+      {"closing day 30, 1 to 30 May", 31, {95, 5, 1, 95, 5, 30}, "95/04    TM     100 NOON\r\n"},
+      {"closing day 28, from 29 February",
+       29,
+       {96, 2, 29, 96, 3, 28},
+       "96/02    TM     100 NOON\r\n"},
+      {"closing day 31: no month holds two",
+       32,
+       {95, 4, 1, 95, 4, 30},
+       "95/04    TM     100 NOON\r\n"},
+      {"no closing day", 0, {95, 4, 0, 95, 5, -1}, "95/04    TM     100 NOON\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir.path() / "mibo.dat");
+    // The main period, then net 2's own period with the same closing day.
+    ctx.config.settings.periodStartDay = static_cast<std::int16_t>(c.first);
+    ctx.calendar.periodTable[0][0] = c.period;
+    run("1 1 100 RET y");
+    EXPECT_EQ(file(), c.line);
+    std::filesystem::remove(dir.path() / "mibo.dat");
+    ctx.config.netTable[1].periodStartDay = static_cast<std::int16_t>(c.first);
+    ctx.calendar.periodTable[0][2] = c.period;
+    run("3 2 100 RET y");
+    std::string line = c.line;
+    line.replace(line.find("TM"), 2, "FP");
+    line.replace(line.find("NOON"), 4, sjis("アスキーネット"));
+    EXPECT_EQ(file(), line);
+  }
+}
+
 TEST_F(Dialog, WritesWhereTheFileWasFound) {
   const std::string sub = (dir.path() / "bin").string() + "/";
   std::filesystem::create_directory(sub);

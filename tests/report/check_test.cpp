@@ -233,6 +233,24 @@ TEST(Check, BrokenSetupsAreNamed) {
         "FG: "
         "it applies to nothing\n",
         "  lines per kind: TM 2, FM 1, FP 1, FG 1, other 1\n", "Result: 0 errors, 3 warnings.\n"}},
+      {"adjustment lines that older versions applied to two periods",
+       {{"mibo.cfg",
+         "#C_DAY\n30\n#GRAPHMAX\n3000\n#GRAPHMX2\n600\n#GRAPHTYPE\n1\n"
+         "@TERM(1,10,19,28,35,0,0,20,/-)\nlogs/term.log\n"},
+        {"mibo.bil", "#START\nTITLE:ニフティ\nNAME1:NIFTY\nFEE0:10/1\nC_DAY:28\n#END\n"},
+        {"mibo.dat",
+         "94/03    TM    1000 NOON\n94/02    TM    1000 NOON\n94/04    TM     100 NOON\n"
+         "96/03    FM     300 ニフティ\n96/04    FM     300 ニフティ\n"}},
+       false,
+       {"  warning: line 1: \"94/03    TM    1000 NOON\" could be read two ways: older versions "
+        "applied it to both main periods that started in 94/03 (from '94/03/01 and from "
+        "'94/03/31); mibo takes it for the one from '94/03/31 to '94/04/30, and writes 94/02 for "
+        "the one before it (from '94/03/01)\n",
+        "  warning: line 4: \"96/03    FM     300 ニフティ\" could be read two ways: older "
+        "versions applied it to both periods of the net \"ニフティ\" that started in 96/03 (from "
+        "'96/03/01 and from '96/03/29); mibo takes it for the one from '96/03/29 to '96/04/28, "
+        "and writes 96/02 for the one before it (from '96/02/29)\n",
+        "  lines per kind: TM 3, FM 2, FP 0, FG 0, other 0\n", "Result: 0 errors, 2 warnings.\n"}},
       {"nets folded, rules in words, net lines passed over",
        {{"mibo.bil",
          "TITLE:outside\n#START\nTITLE:A\nNAME1:AA\nFEE0:10/1\nFEE1:15[0-60]\nFEE2:10/3[60-]\n"
