@@ -9,7 +9,7 @@ shift || true
 scripts/bootstrap.sh --test
 if [ ! -f build-fuzz/build.ninja ]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DMIBO_FUZZ=ON >/dev/null
+    -DMIBO_FUZZ=ON -DMIBO_WERROR=ON >/dev/null
 fi
 targets=(text_lines main_config net_definitions log_line adjustments period_load)
 if (($#)); then targets=("$@"); fi

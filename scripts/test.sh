@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 echo "test: checking the packages" >&2
 scripts/bootstrap.sh --test
-dir=$(scripts/build.sh "$@")
+dir=$(scripts/build.sh --werror "$@")
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 echo "test: running the tests in $dir" >&2
