@@ -26,6 +26,13 @@ std::unique_ptr<DosLineReader> openTextFile(const Context& ctx, const std::strin
 // The paths openInSearchList tries for a name, in order: the name itself, then behind
 // each search entry (an absolute name only as given).
 std::vector<std::string> searchCandidates(const SearchList& search, const std::string& name);
+// The path the search tries for a name at an index: -1 the name itself, 0-10 behind that
+// entry (an absolute name is only ever itself).
+std::string searchPathAt(const SearchList& search, const std::string& name, int index);
+// Where a correction is appended: the adjustment file where it was found, or, found
+// nowhere, where it is created: behind the entry the main configuration was found
+// behind, so that the next start finds it as it finds the configuration.
+std::string adjustmentPath(const Context& ctx);
 // Opens name bare, then behind each search entry; foundIndex gets -1 for the bare name,
 // 0-10 for the entry, 11 when nothing opened.
 std::unique_ptr<DosLineReader> openInSearchList(Context& ctx, const std::string& name,

@@ -307,9 +307,11 @@ void readProgramLine(Context& ctx, NumberedReader& reader) {
 
 FileRead readMainConfig(Context& ctx, ReadNotes* notes) {
   FileRead read;
-  auto file = openInSearchList(ctx, ctx.options.configFileName);
+  int found = -1;
+  auto file = openInSearchList(ctx, ctx.options.configFileName, &found);
   if (!file) return read;
   read.found = true;
+  ctx.search.configDirIndex = found;
   NumberedReader reader{*file, notes};
   while (reader.next(ctx.line)) {
     switch (ctx.line.at(0)) {

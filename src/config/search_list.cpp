@@ -76,6 +76,18 @@ std::vector<std::string> searchCandidates(const SearchList& search, const std::s
   return paths;
 }
 
+std::string searchPathAt(const SearchList& search, const std::string& name, int index) {
+  if (index < 0 || index >= static_cast<int>(search.dirs.size())) return name;
+  if (!name.empty() && name.front() == '/') return name;
+  return search.dirs[static_cast<std::size_t>(index)] + name;
+}
+
+std::string adjustmentPath(const Context& ctx) {
+  const int found = ctx.search.adjustmentDirIndex;
+  const int index = found >= -1 && found <= 10 ? found : ctx.search.configDirIndex;
+  return searchPathAt(ctx.search, ctx.options.adjustFileName, index);
+}
+
 std::unique_ptr<DosLineReader> openInSearchList(Context& ctx, const std::string& name,
                                                 int* foundIndex) {
   if (foundIndex != nullptr) *foundIndex = 11;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "charges/charges.h"
+#include "config/config.h"
 #include "platform/dos_append.h"
 #include "platform/keys.h"
 #include "platform/saturate.h"
@@ -99,16 +100,6 @@ std::int32_t AskConfirmedAmount(Context& ctx, std::string_view prompt, AmountSig
     }
     if (Confirm(ctx)) return amount;
   }
-}
-
-// The place the adjustment file was found, or the bare name when it was found in the
-// current directory or nowhere.
-std::string adjustmentPath(const Context& ctx) {
-  const int index = ctx.search.adjustmentDirIndex;
-  if (index >= 0 && index < static_cast<int>(ctx.search.dirs.size())) {
-    return ctx.search.dirs[static_cast<std::size_t>(index)] + ctx.options.adjustFileName;
-  }
-  return ctx.options.adjustFileName;
 }
 
 // Formats one adjustment line for a period of the slot (0 main, n + 1 net n) into the

@@ -544,14 +544,16 @@ CheckReport checkSetup(Context& ctx) {
   const std::string adjName = ctx.options.adjustFileName;
   const Located adj = locate(ctx, adjName);
   if (adj.used.empty()) {
+    // Created where the main configuration was found, as the dialog does.
+    const std::string created = adjustmentPath(ctx);
     out.say(0, "Adjustments " + adjName +
                    ": not found, so there are no corrections yet (normal; the first "
-                   "correction creates it in the current directory). Searched: " +
-                   searchedList(adj));
+                   "correction creates " +
+                   fullPath(created) + "). Searched: " + searchedList(adj));
     reportPassedOver(out, adj);
-    const std::string why = whyNotOpened(adjName);
+    const std::string why = whyNotOpened(created);
     if (!why.empty()) {
-      out.warn(2, "a correction would be appended to " + fullPath(adjName) + ", which is " + why +
+      out.warn(2, "a correction would be appended to " + fullPath(created) + ", which is " + why +
                       ": it could not be saved");
     }
   } else {

@@ -24,6 +24,9 @@ struct SearchList {
   std::array<std::string, 11> dirs{};
   // Where the adjustment file was found: -1 bare name, 0-10 search entry, 11 nowhere.
   int adjustmentDirIndex = 11;
+  // Where the main configuration was found: -1 bare name, 0-10 search entry. An
+  // adjustment file found nowhere is created behind the same entry.
+  int configDirIndex = -1;
 };
 
 struct ColorTriple {

@@ -316,20 +316,26 @@ TEST(StartupProcess, HeadlessRunWritesTheScreenAndThePicture) {
 struct UserDirRun {
   std::string env;        // the variables the run gets besides PATH
   std::string configDir;  // where the files are kept, under the test directory
+  bool existing;          // an adjustment file is there already
 };
 
 TEST(StartupProcess, StartedThroughPathItUsesTheUserConfigurationDirectoryAndAppendsThere) {
   const UserDirRun cases[] = {
-      {"XDG_CONFIG_HOME=@/xdg HOME=@/home", "xdg/mibo"},
-      {"-u XDG_CONFIG_HOME HOME=@/home", "home/.config/mibo"},
+      {"XDG_CONFIG_HOME=@/xdg HOME=@/home", "xdg/mibo", true},
+      {"-u XDG_CONFIG_HOME HOME=@/home", "home/.config/mibo", true},
+      // Found nowhere, the file is created beside the configuration, where the next run
+      // from any directory finds it.
+      {"XDG_CONFIG_HOME=@/xdg HOME=@/home", "xdg/mibo", false},
+      {"-u XDG_CONFIG_HOME HOME=@/home", "home/.config/mibo", false},
   };
   for (const auto& c : cases) {
     test::TempDir dir;
     std::filesystem::create_directories(dir.path() / "bin");
     std::filesystem::create_directories(dir.path() / "cwd");
+    std::filesystem::create_directories(dir.path() / "elsewhere");
     std::filesystem::create_symlink(MIBO_BINARY, dir.path() / "bin" / "mibo");
     dir.writeSjis(c.configDir + "/mibo.cfg", kConfig);
-    dir.writeSjis(c.configDir + "/mibo.dat", "24/02    TM     100 NOON\n");
+    if (c.existing) dir.writeSjis(c.configDir + "/mibo.dat", "24/02    TM     100 NOON\n");
     std::string env = c.env;
     for (auto at = env.find('@'); at != std::string::npos; at = env.find('@')) {
       env.replace(at, 1, dir.path().string());
@@ -344,9 +350,23 @@ TEST(StartupProcess, StartedThroughPathItUsesTheUserConfigurationDirectoryAndApp
     // The configuration was read there (no message), and the line went to the file there.
     EXPECT_EQ(dir.read("cwd/out.txt").find(".CFG"), std::string::npos) << c.env;
     EXPECT_EQ(dir.read(c.configDir + "/mibo.dat"),
-              "24/02    TM     100 NOON\r\n24/02    TM     500 NIGHT\r\n")
+              std::string(c.existing ? "24/02    TM     100 NOON\r\n" : "") +
+                  "24/02    TM     500 NIGHT\r\n")
         << c.env;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "cwd" / "mibo.dat")) << c.env;
+    // Started from another directory, mibo applies the correction: the night band's 500
+    // yen, with the 100 of the line before when there was one.
+    const std::string again = "cd '" + (dir.path() / "elsewhere").string() + "' && env " + env +
+                              " LANG=C.UTF-8 PATH='" + (dir.path() / "bin").string() +
+                              "' mibo --today=2024-03-15 --report=json"
+                              " </dev/null >out.json 2>err.txt";
+    EXPECT_EQ(std::system(again.c_str()), 0) << dir.read("elsewhere/err.txt");
+    const std::string json = dir.read("elsewhere/out.json");
+    const auto telephone = json.find("\"telephone\"");
+    ASSERT_NE(telephone, std::string::npos) << json;
+    const auto total = json.find("\"total\": ", telephone);
+    ASSERT_NE(total, std::string::npos) << json;
+    EXPECT_EQ(json.substr(total, 13), c.existing ? "\"total\": 600," : "\"total\": 500,") << json;
   }
 }
 

@@ -400,6 +400,23 @@ TEST_F(Dialog, FirstCorrectionCreatesTheFileInTheCurrentDirectory) {
   EXPECT_TRUE(shows(ctx.screen.text, 10, 20, "データを書き込みました"));
 }
 
+TEST_F(Dialog, FoundNowhereTheFileIsCreatedWhereTheConfigurationWasFound) {
+  const std::string sub = (dir.path() / "conf").string() + "/";
+  std::filesystem::create_directory(sub);
+  ctx.search.dirs[3] = sub;
+  ctx.search.adjustmentDirIndex = 11;
+  ctx.search.configDirIndex = 3;
+  run("2 1 5 RET y");
+  EXPECT_FALSE(fileExists());
+  EXPECT_EQ(dir.read("conf/mibo.dat"), "95/04    FM       5 NIFTY-Serve\r\n");
+  // An absolute name is that file alone.
+  const std::string absolute = (dir.path() / "abs.dat").string();
+  ctx.options.adjustFileName = absolute;
+  run("2 1 6 RET y");
+  EXPECT_EQ(dir.read("abs.dat"), "95/04    FM       6 NIFTY-Serve\r\n");
+  EXPECT_EQ(dir.read("conf/mibo.dat"), "95/04    FM       5 NIFTY-Serve\r\n");
+}
+
 TEST_F(Dialog, UnwritablePlaceSaysNotSavedAndKeepsTheChangeInMemory) {
   std::filesystem::create_directory(dir.path() / "mibo.dat");  // a directory in its place
   struct Case {

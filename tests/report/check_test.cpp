@@ -86,7 +86,7 @@ TEST(Check, BrokenSetupsAreNamed) {
         "  the current period, as the screen writes it: '26/11/21 to '26/12/20\n",
         "Net definitions: <cwd>/mibo.bil\n",
         "Adjustments mibo.dat: not found, so there are no corrections yet (normal; the first "
-        "correction creates it in the current directory). Searched: <cwd>/mibo.dat, "
+        "correction creates <cwd>/mibo.dat). Searched: <cwd>/mibo.dat, "
         "<bin>/mibo.dat\n",
         "  1. \"TERM\"\n     log <cwd>/logs/term.log\n"
         "     3 lines read: 3 taken as calls, 0 rejected, 0 blank\n"
@@ -212,7 +212,10 @@ TEST(Check, BrokenSetupsAreNamed) {
        {{"mibo.cfg", ""}},
        false,
        {"Main configuration: <bin>/mibo.cfg\n  warning: <cwd>/mibo.cfg is a directory: passed "
-        "over\n"},
+        "over\n",
+        // Created where the main configuration was found.
+        "Adjustments mibo.dat: not found, so there are no corrections yet (normal; the first "
+        "correction creates <bin>/mibo.dat)"},
        kCheckOk,
        [](const test::TempDir& dir) {
          fs::create_directories(dir.path() / "cwd" / "mibo.cfg");
