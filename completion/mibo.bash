@@ -17,18 +17,21 @@ _mibo() {
   done
   case $cur in
     --report=*)
-      COMPREPLY=($(compgen -P --report= -W 'text json csv' -- "${cur#--report=}"))
+      COMPREPLY=($(compgen -P --report= -W 'text json csv png' -- "${cur#--report=}"))
+      ;;
+    --table=*)
+      COMPREPLY=($(compgen -P --table= -W 'days programs destinations nets' -- "${cur#--table=}"))
       ;;
     --keys=@*)
       compopt -o filenames -o nospace 2>/dev/null
       _mibo_prefixed --keys=@ -f "${cur#--keys=@}"
       ;;
-    --screen=* | --png=*)
+    --screen=* | --png=* | --output=*)
       compopt -o filenames 2>/dev/null
       _mibo_prefixed "${cur%%=*}=" -f "${cur#*=}"
       ;;
     --period=*)
-      COMPREPLY=($(compgen -P --period= -W '0 -1 -2 -3 -6 -12' -- "${cur#--period=}"))
+      COMPREPLY=($(compgen -P --period= -W '0 -1 -2 -3 -6 -12 -11..0 -119..0 all' -- "${cur#--period=}"))
       ;;
     --today=*)
       COMPREPLY=("--today=$(date +%Y-%m-%d)")
@@ -43,7 +46,8 @@ _mibo() {
       ;;
     -*)
       COMPREPLY=($(compgen -W '-C -B -D -F1 -I -M --keys= --screen= --png= --window
-        --today= --check --report --report= --period= --help --version --' -- "$cur"))
+        --today= --check --report --report= --period= --table= --output= --help --version
+        --' -- "$cur"))
       [[ ${#COMPREPLY[@]} == 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
       [[ ${#COMPREPLY[@]} == 1 && ${COMPREPLY[0]} == -[CBDM] ]] && compopt -o nospace 2>/dev/null
       ;;

@@ -40,29 +40,72 @@ bool parseReportFormat(const std::string& value, bool hasValue, RunOptions& run,
     run.report = ReportFormat::Json;
   } else if (value == "csv") {
     run.report = ReportFormat::Csv;
+  } else if (value == "png") {
+    run.report = ReportFormat::Png;
   } else {
-    error = "--report: no format " + value + " (text, json or csv)";
+    error = "--report: no format " + value + " (text, json, csv or png)";
     return false;
   }
   return true;
 }
 
-// The period offset of --period: 0 or a negative number as far back as the screen goes.
-bool parsePeriod(const std::string& value, RunOptions& run, std::string& error) {
+// The table named by --table's value; false with a message.
+bool parseTable(const std::string& value, RunOptions& run, std::string& error) {
+  if (value == "days") {
+    run.table = ReportTable::Days;
+  } else if (value == "programs") {
+    run.table = ReportTable::Programs;
+  } else if (value == "destinations") {
+    run.table = ReportTable::Destinations;
+  } else if (value == "nets") {
+    run.table = ReportTable::Nets;
+  } else {
+    error = "--table: no table " + value + " (days, programs, destinations or nets)";
+    return false;
+  }
+  return true;
+}
+
+// One period offset: 0 or a negative number as far back as the screen goes.
+bool periodOffset(const std::string& value, std::int16_t& offset) {
   constexpr long kFurthestBack = -32767;
+  if (value.empty()) return false;
   std::size_t i = value[0] == '-' || value[0] == '+' ? 1 : 0;
   const bool digits = i < value.size() && value.size() - i <= 6 &&
                       value.find_first_not_of("0123456789", i) == std::string::npos;
   const long number = digits ? std::stol(value) : 1;
-  if (!digits || number > 0 || number < kFurthestBack) {
-    error = "--period: " + value +
-            " is no period: give 0 for the current one, -1 for the one before, and so on "
-            "back to -32767";
+  if (!digits || number > 0 || number < kFurthestBack) return false;
+  offset = static_cast<std::int16_t>(number);
+  return true;
+}
+
+// The period of --period: an offset, a range A..B of them, or all.
+bool parsePeriod(const std::string& value, RunOptions& run, std::string& error) {
+  run.periodGiven = true;
+  run.periodRange = false;
+  run.periodAll = false;
+  if (value == "all") {
+    run.periodRange = true;
+    run.periodAll = true;
+    run.period = 0;
+    return true;
+  }
+  const auto dots = value.find("..");
+  if (dots == std::string::npos) {
+    if (periodOffset(value, run.period)) return true;
+  } else if (periodOffset(value.substr(0, dots), run.periodFrom) &&
+             periodOffset(value.substr(dots + 2), run.period)) {
+    if (run.periodFrom <= run.period) {
+      run.periodRange = true;
+      return true;
+    }
+    error = "--period: " + value + " runs backwards: give the earlier period first (-11..0)";
     return false;
   }
-  run.period = static_cast<std::int16_t>(number);
-  run.periodGiven = true;
-  return true;
+  error = "--period: " + value +
+          " is no period: give 0 for the current one, -1 for the one before, and so on "
+          "back to -32767; A..B for the periods from A to B, or all";
+  return false;
 }
 
 // Options that cannot go with a printed document; false with a message.
@@ -85,6 +128,20 @@ bool checkCombinations(const RunOptions& run, std::string& error) {
   }
   if (run.periodGiven && !run.report) {
     error = "--period goes with --report";
+    return false;
+  }
+  if (run.table && run.report != ReportFormat::Csv) {
+    error = "--table goes with --report=csv";
+    return false;
+  }
+  if (run.table && run.periodRange) {
+    error =
+        "--table is a table of one period: with --period=A..B or all, --report=csv "
+        "prints one row per period";
+    return false;
+  }
+  if (!run.outputFile.empty() && !run.report) {
+    error = "--output goes with --report";
     return false;
   }
   return true;
@@ -132,7 +189,8 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& run, std:
     // An empty key script is a script that ends at once.
     if (!flag &&
         (name == "--keys" || name == "--screen" || name == "--png" || name == "--today" ||
-         name == "--period" || (name == "--report" && hasValue)) &&
+         name == "--period" || name == "--table" || name == "--output" ||
+         (name == "--report" && hasValue)) &&
         value.empty() && !(name == "--keys" && hasValue)) {
       error = name + " needs a value (" + name + "=...)";
       return false;
@@ -176,6 +234,10 @@ bool parseRunOptions(const std::vector<std::string>& args, RunOptions& run, std:
       if (!parseReportFormat(value, hasValue, run, error)) return false;
     } else if (name == "--period") {
       if (!parsePeriod(value, run, error)) return false;
+    } else if (name == "--table") {
+      if (!parseTable(value, run, error)) return false;
+    } else if (name == "--output") {
+      run.outputFile = value;
     } else {
       error = "unknown option " + arg;
       return false;
@@ -292,9 +354,14 @@ std::string usageText(bool japanese) {
            "  --png=FILE     終了時の画面を PNG で書き出す\n"
            "  --window       端末ではなくウィンドウに表示\n"
            "  --check        画面を出さず、ファイルの内容と問題点を英語で表示\n"
-           "  --report[=text|json|csv]\n"
+           "  --report[=text|json|csv|png]\n"
            "                 画面を出さず、集計期間の数字を標準出力へ (既定 text)\n"
            "  --period=N     --report の集計期間: 0 今期 (既定)、-1 前期、… -32767 まで\n"
+           "  --period=A..B, --period=all\n"
+           "                 A から B までの集計期間を並べる (all は最初の通話から今期まで)\n"
+           "  --table=days|programs|destinations|nets\n"
+           "                 --report=csv で出す一期間の表 (既定 days)\n"
+           "  --output=FILE  --report の出力先 (既定 標準出力)\n"
            "  --today=YYYY-MM-DD  その日を今日として扱う (9999-11-30 まで)\n"
            "  --help, -h     この説明を表示\n"
            "  --version      版を表示\n"
@@ -317,10 +384,15 @@ std::string usageText(bool japanese) {
          "  --png=FILE     at the end, write the screen as a PNG\n"
          "  --window       show the screen in a window instead of the terminal\n"
          "  --check        show no screen: say what the files hold and what would go wrong\n"
-         "  --report[=text|json|csv]\n"
+         "  --report[=text|json|csv|png]\n"
          "                 show no screen: print a period's figures (default text)\n"
          "  --period=N     the period --report prints: 0 the current one (default),\n"
          "                 -1 the one before, ... back to -32767\n"
+         "  --period=A..B, --period=all\n"
+         "                 the periods from A to B side by side (all: from the first call)\n"
+         "  --table=days|programs|destinations|nets\n"
+         "                 the table of one period --report=csv prints (default days)\n"
+         "  --output=FILE  where --report writes (default standard output)\n"
          "  --today=YYYY-MM-DD  take this date as today (up to 9999-11-30)\n"
          "  --help, -h     show this help (in Japanese under a Japanese locale)\n"
          "  --version      show the version\n"

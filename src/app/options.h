@@ -13,8 +13,10 @@
 
 namespace mibo {
 
-// The forms --report prints a period in.
-enum class ReportFormat { Text, Json, Csv };
+// The forms --report prints periods in.
+enum class ReportFormat { Text, Json, Csv, Png };
+// The tables of one period --report=csv prints.
+enum class ReportTable { Days, Programs, Destinations, Nets };
 
 // What the two-dash options ask for.
 struct RunOptions {
@@ -28,7 +30,14 @@ struct RunOptions {
   std::optional<ReportFormat> report;        // --report: print a period, show no screen
   std::int16_t period = 0;                   // --period: 0 current, -1 the one before, ...
   bool periodGiven = false;
-  bool check = false;  // --check: say what the files hold, show no screen
+  // --period=A..B or all: periods side by side, from periodFrom to period (or from the
+  // first that holds a call).
+  bool periodRange = false;
+  bool periodAll = false;
+  std::int16_t periodFrom = 0;
+  std::optional<ReportTable> table;  // --table
+  std::string outputFile;            // --output: "" standard output
+  bool check = false;                // --check: say what the files hold, show no screen
 };
 
 // An argument that changed nothing, and why; index is its place in args.

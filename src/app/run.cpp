@@ -19,11 +19,13 @@
 #include "config/config.h"
 #include "platform/output_file.h"
 #include "platform/sjis.h"
+#include "present/compositor.h"
 #include "present/ending_signals.h"
 #include "present/presenter.h"
 #include "present/window_presenter.h"
 #include "report/check.h"
 #include "report/gather.h"
+#include "report/history.h"
 #include "screen/screen.h"
 
 namespace mibo {
@@ -213,8 +215,39 @@ bool printDocument(const std::string& text) {
   return true;
 }
 
-// --report: the files read as the screen reads them, the period's figures on standard
-// output and each read error on standard error, so that the output stays a document.
+// The table of --table.
+CsvTable csvTable(const RunOptions& run) {
+  switch (run.table.value_or(ReportTable::Days)) {
+    case ReportTable::Programs:
+      return CsvTable::Programs;
+    case ReportTable::Destinations:
+      return CsvTable::Destinations;
+    case ReportTable::Nets:
+      return CsvTable::Nets;
+    case ReportTable::Days:
+      break;
+  }
+  return CsvTable::Days;
+}
+
+// The writer of periods side by side in a format other than the picture.
+std::unique_ptr<HistoryWriter> historyWriter(ReportFormat format) {
+  switch (format) {
+    case ReportFormat::Json:
+      return makeJsonHistory();
+    case ReportFormat::Csv:
+      return makeCsvHistory();
+    case ReportFormat::Text:
+    case ReportFormat::Png:
+      break;
+  }
+  return makeTextHistory();
+}
+
+// --report: the files read as the screen reads them, the document on standard output
+// (or --output) and every message on standard error, so that the output stays a
+// document. One period is printed on its own; periods side by side, and the chart, are
+// written as each period is gathered.
 int runReport(Context& ctx, const RunOptions& run, std::vector<IgnoredArgument> ignored) {
   int readErrors = 0;
   const FileRead config = readMainConfig(ctx);
@@ -226,23 +259,51 @@ int runReport(Context& ctx, const RunOptions& run, std::vector<IgnoredArgument> 
     return kStatusFailed;
   }
   if (readNetDefinitions(ctx).readError) ++readErrors;
-  const GatheredReport gathered = gatherPeriodReport(ctx, run.period);
-  readErrors += gathered.readErrors;
-  bool written = false;
-  switch (run.report.value_or(ReportFormat::Text)) {
-    case ReportFormat::Json:
-      written = printDocument(reportJson(gathered.report));
-      break;
-    case ReportFormat::Csv:
-      written = printDocument(reportCsv(gathered.report));
-      break;
-    case ReportFormat::Text:
-      written = printDocument(reportText(gathered.report));
-      break;
+  const ReportFormat format = run.report.value_or(ReportFormat::Text);
+  const std::string path = run.outputFile.empty() ? std::string("-") : run.outputFile;
+  const bool picture = format == ReportFormat::Png;
+  std::string error;
+  OutputFile out;
+  if (picture ? path == "-" && ::isatty(STDOUT_FILENO) == 1
+              : !out.open(path, OutputFile::Regular::ReplaceWhenDone, error)) {
+    reportIgnored(std::move(ignored));
+    reportError(picture ? "--report=png: a PNG is not written to a terminal (give --output=FILE, "
+                          "or send it through a pipe)"
+                        : error);
+    return kStatusFailed;
   }
+  std::vector<LogWarning> warnings;
+  if (!run.periodRange && !picture) {
+    const GatheredReport gathered = gatherPeriodReport(ctx, run.period);
+    readErrors += gathered.readErrors;
+    warnings = gathered.report.warnings;
+    out.write(format == ReportFormat::Json  ? reportJson(gathered.report)
+              : format == ReportFormat::Csv ? reportCsv(gathered.report, csvTable(run))
+                                            : reportText(gathered.report));
+  } else {
+    const HistoryRange range{run.periodRange ? run.periodFrom : run.period, run.period,
+                             run.periodAll};
+    HistoryRows rows;
+    std::unique_ptr<HistoryWriter> writer = picture ? nullptr : historyWriter(format);
+    HistoryWriter& to = picture ? static_cast<HistoryWriter&>(rows) : *writer;
+    const HistoryRun history = gatherHistory(ctx, range, [&](const PeriodReport& report) {
+      const std::string text = to.period(report);
+      if (!picture) out.write(text);
+    });
+    const std::string end = to.finish(history);
+    if (!picture) out.write(end);
+    readErrors += history.readErrors;
+    warnings = history.warnings;
+    if (picture) {
+      DrawHistoryChart(ctx, rows);
+      if (!writeImagePng(composeScreen(ctx.screen), path, error)) error = "--report=png: " + error;
+    }
+  }
+  const bool written = picture ? error.empty() : out.commit(error);
+  if (!written) reportError(error);
   for (int i = 0; i < readErrors; ++i) std::fputs("Read Error\n", stderr);
   bool failed = !written || readErrors > 0;
-  for (const LogWarning& w : gathered.report.warnings) {
+  for (const LogWarning& w : warnings) {
     reportError("warning: " + warningText(w));
     if (w.problem != LogProblem::Missing) failed = true;
   }

@@ -215,16 +215,19 @@ LogWarning readErrorWarning(const Context& ctx, int sw) {
 }
 
 GatheredReport gatherPeriodReport(Context& ctx, int offset) {
-  GatheredReport gathered;
-  PeriodReport& r = gathered.report;
-  offset = std::clamp(offset, -32767, 0);
-  r.offset = offset;
-
+  offset = std::clamp(offset, kFurthestBack, 0);
   // As the screen does at start and on ROLL DOWN, without drawing anything.
   readToday(ctx);
   for (int step = 0; step > offset; --step) stepShownPeriod(ctx, -1);
+  return gatherShownPeriod(ctx, offset, unopenedLogs(ctx));
+}
+
+GatheredReport gatherShownPeriod(Context& ctx, int offset, std::vector<LogWarning> unopened) {
+  GatheredReport gathered;
+  PeriodReport& r = gathered.report;
+  r.offset = offset;
   computeNetPeriods(ctx, offset);
-  r.warnings = unopenedLogs(ctx);
+  r.warnings = std::move(unopened);
   const PeriodLoad load = loadPeriod(ctx);
   gathered.readErrors = load.logReadErrors + (load.adjustmentReadError ? 1 : 0);
   for (int sw = 0; sw < kMaxPrograms; ++sw) {
@@ -257,6 +260,9 @@ GatheredReport gatherPeriodReport(Context& ctx, int offset) {
     if (ctx.totals.netMerged[static_cast<std::size_t>(n)] != 0) continue;
     r.nets.push_back(net(ctx, n, offset, dates));
   }
+
+  r.totalPayable = r.telephone.totalWithTax;
+  for (const NetReport& n : r.nets) r.totalPayable += n.totalPayable;
 
   const int last = lastShownIndex(ctx.calendar, 0, offset);
   for (const PeriodDate& day : periodDates(ctx.calendar, 0)) {

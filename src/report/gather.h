@@ -21,5 +21,11 @@ LogWarning readErrorWarning(const Context& ctx, int sw);
 // configuration and nets already read into ctx, and gathers its figures, with a warning
 // for every log that could not be taken in full. Writes nothing.
 GatheredReport gatherPeriodReport(Context& ctx, int offset);
+// The same for the period the calendar shows now, `offset` from the current one (the
+// shown period stepped there from today's), with the warnings of the logs not opened.
+GatheredReport gatherShownPeriod(Context& ctx, int offset, std::vector<LogWarning> unopened);
+
+// The furthest period back the screen and the reports go.
+constexpr int kFurthestBack = -32767;
 
 }  // namespace mibo

@@ -124,12 +124,22 @@ struct PeriodReport {
   std::vector<NetReport> nets;                  // the shown nets, folded ones left out
   std::vector<DayReport> days;
   std::vector<LogWarning> warnings;
+  // What the period costs in all: the telephone total with tax and each net's total payable.
+  std::int64_t totalPayable = 0;
 };
 
 // One JSON object (version 1), ending in a line feed.
 std::string reportJson(const PeriodReport& report);
-// The daily table as RFC 4180 CSV with a header row and CR LF line ends, UTF-8.
-std::string reportCsv(const PeriodReport& report);
+// The tables of one period as CSV.
+enum class CsvTable { Days, Programs, Destinations, Nets };
+// A table of the period as RFC 4180 CSV with a header row and CR LF line ends, UTF-8; the
+// header names each column by the path of its figure in the JSON document (keys joined
+// by '.'), a program or net standing by its name or title.
+std::string reportCsv(const PeriodReport& report, CsvTable table = CsvTable::Days);
+// A CSV field: quoted when it holds a comma, a quote or a line end.
+std::string csvField(const std::string& text);
+// Tenths of a percent as the JSON writes them, with one decimal ("12.5"); empty for none.
+std::string csvPercent(const std::optional<std::int32_t>& tenths);
 // A plain summary for a mail, UTF-8, at most 80 columns wide.
 std::string reportText(const PeriodReport& report);
 

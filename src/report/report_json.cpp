@@ -116,6 +116,7 @@ std::string reportJson(const PeriodReport& report) {
   ordered_json nets = ordered_json::array();
   for (const NetReport& n : report.nets) nets.push_back(net(n));
   j["nets"] = std::move(nets);
+  j["total_payable"] = report.totalPayable;
   ordered_json days = ordered_json::array();
   for (const DayReport& day : report.days) {
     days.push_back({{"date", isoDate(day.date)},

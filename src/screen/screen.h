@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "report/history.h"
 #include "state/context.h"
 #include "state/totals.h"
 
@@ -49,6 +50,8 @@ void PrintAmountLine(Context& ctx, int row, int colour, const char* label, int w
 
 // Prepares the display and draws everything that stays for the whole run.
 void DrawTitleScreen(Context& ctx);
+// Loads the configured background, frame and graph colours into palette entries 0, 8, 9, 10.
+void LoadPaletteSettings(Context& ctx);
 // Today's date in the title line.
 void DrawToday(Context& ctx);
 // The shown main period's dates on row 3; its end must be complete.
@@ -76,5 +79,25 @@ void DrawNetGraph(Context& ctx, int net, int offset);
 int GraphHeight(std::int32_t value, std::int32_t maximum);
 int ChooseDetailNet(Context& ctx, int offset);
 void DrawNetDetail(Context& ctx, int net, int offset);
+
+// The chart of periods side by side, on both planes in place of the main screen: per
+// period a column of its telephone total (palette 9) with each net's fee stacked on it
+// (kChartNetColours), a scale in yen on the left and the years below.
+inline constexpr int kChartNetColours[10] = {10, 12, 14, 13, 11, 2, 4, 6, 5, 3};
+struct ChartArea {
+  int left = 72;  // the first column of pixels the columns take, and the last
+  int right = 631;
+  int top = 64;      // the highest row a column reaches at the top of the scale
+  int bottom = 367;  // the row the columns stand on
+};
+inline constexpr ChartArea kChartArea{};
+// The top of the scale for the highest column: a multiple of its step (1, 2 or 5 times a
+// power of ten) with at most five steps.
+struct ChartScale {
+  std::int64_t top = 0;
+  std::int64_t step = 0;
+};
+ChartScale chartScale(std::int64_t highest);
+void DrawHistoryChart(Context& ctx, const HistoryRows& history);
 
 }  // namespace mibo

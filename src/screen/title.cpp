@@ -18,6 +18,14 @@ std::int32_t paletteValue(const ColorTriple& colour) {
 
 }  // namespace
 
+void LoadPaletteSettings(Context& ctx) {
+  // Background, frame, and the two graph lines, in this order of the settings.
+  constexpr int kEntries[4] = {0, 8, 9, 10};
+  for (std::size_t i = 0; i < 4; ++i) {
+    ctx.kit.SetPalette(kEntries[i], paletteValue(ctx.config.settings.paletteSettings[i]));
+  }
+}
+
 void DrawTitleScreen(Context& ctx) {
   ConsoleKit& kit = ctx.kit;
   const MainSettings& s = ctx.config.settings;
@@ -25,11 +33,7 @@ void DrawTitleScreen(Context& ctx) {
   kit.ClearScreen(0);
   kit.SetCursorVisible(0);
 
-  // Background, frame, and the two graph lines, in this order of the settings.
-  constexpr int kEntries[4] = {0, 8, 9, 10};
-  for (std::size_t i = 0; i < 4; ++i) {
-    kit.SetPalette(kEntries[i], paletteValue(s.paletteSettings[i]));
-  }
+  LoadPaletteSettings(ctx);
 
   // Paint everything as frame, then cut the two columns out of it.
   kit.SetDrawColour(8);

@@ -216,6 +216,43 @@ TEST(RunOptions, ReportPeriodAndCheck) {
   }
 }
 
+TEST(RunOptions, PeriodsSideBySideTablesAndOutput) {
+  struct Case {
+    std::vector<std::string> args;
+    bool range;
+    bool all;
+    int from;
+    int to;
+  };
+  const Case cases[] = {
+      {{"--report=csv", "--period=-119..0"}, true, false, -119, 0},
+      {{"--report", "--period=-3..-3"}, true, false, -3, -3},
+      {{"--report=json", "--period=all"}, true, true, 0, 0},
+      {{"--report=png", "--period=-32767..-32767"}, true, false, -32767, -32767},
+      {{"--report=png"}, false, false, 0, 0},
+      {{"--report", "--period=all", "--period=-2"}, false, false, 0, -2},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"mibo"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunOptions run;
+    std::string error;
+    ASSERT_TRUE(parseRunOptions(args, run, error)) << c.args[1] << ": " << error;
+    EXPECT_EQ(run.periodRange, c.range) << c.args[1];
+    EXPECT_EQ(run.periodAll, c.all) << c.args[1];
+    if (c.range && !c.all) {
+      EXPECT_EQ(run.periodFrom, c.from) << c.args[1];
+    }
+    EXPECT_EQ(run.period, c.to) << c.args[1];
+  }
+  RunOptions run;
+  std::string error;
+  ASSERT_TRUE(parseRunOptions({"mibo", "--report=csv", "--table=destinations", "--output=a.csv"},
+                              run, error));
+  EXPECT_EQ(run.table, ReportTable::Destinations);
+  EXPECT_EQ(run.outputFile, "a.csv");
+}
+
 TEST(RunOptions, ReportAndCheckRefuseAScreenAndBadValuesWithTheReason) {
   struct Case {
     std::vector<std::string> args;
@@ -228,7 +265,17 @@ TEST(RunOptions, ReportAndCheckRefuseAScreenAndBadValuesWithTheReason) {
       {{"--report", "--png=x.png"}, "--report shows no screen, so it cannot go with --png"},
       {{"--check", "--keys=Q"}, "--check shows no screen, so it cannot go with --keys"},
       {{"--check", "--report"}, "--report and --check cannot be given together"},
-      {{"--report=xml"}, "--report: no format xml (text, json or csv)"},
+      {{"--report=xml"}, "--report: no format xml (text, json, csv or png)"},
+      {{"--report", "--period=0..-1"}, "--period: 0..-1 runs backwards"},
+      {{"--report", "--period=-1..1"}, "--period: -1..1 is no period"},
+      {{"--report", "--period=..0"}, "--period: ..0 is no period"},
+      {{"--report", "--period=-40000..0"}, "--period: -40000..0 is no period"},
+      {{"--report", "--period=every"}, "--period: every is no period"},
+      {{"--report", "--table=days"}, "--table goes with --report=csv"},
+      {{"--report=csv", "--table=weeks"}, "--table: no table weeks"},
+      {{"--report=csv", "--table=nets", "--period=all"}, "--table is a table of one period"},
+      {{"--check", "--output=x"}, "--output goes with --report"},
+      {{"--report", "--output="}, "--output needs a value"},
       {{"--report="}, "--report needs a value"},
       {{"--report=JSON"}, "--report: no format JSON"},
       {{"--report", "--period=1"}, "--period: 1 is no period"},
@@ -253,10 +300,28 @@ TEST(RunOptions, ReportAndCheckRefuseAScreenAndBadValuesWithTheReason) {
 TEST(RunOptions, UsageListsEveryOptionInBothLanguages) {
   for (const bool japanese : {false, true}) {
     const std::string usage = usageText(japanese);
-    for (const char* option :
-         {"-C", "-B", "-D", "-F1", "-I", "-M", "--keys=", "--screen=", "--png=", "--window",
-          "--today=", "--check", "--report[=text|json|csv]", "--period=", "--help", "-h",
-          "--version", "  --  "}) {
+    for (const char* option : {"-C",
+                               "-B",
+                               "-D",
+                               "-F1",
+                               "-I",
+                               "-M",
+                               "--keys=",
+                               "--screen=",
+                               "--png=",
+                               "--window",
+                               "--today=",
+                               "--check",
+                               "--report[=text|json|csv|png]",
+                               "--period=",
+                               "--period=A..B",
+                               "--period=all",
+                               "--table=days|programs|destinations|nets",
+                               "--output=",
+                               "--help",
+                               "-h",
+                               "--version",
+                               "  --  "}) {
       EXPECT_NE(usage.find(option), std::string::npos) << option << japanese;
     }
   }

@@ -34,6 +34,10 @@ expect() {
 
 expect $'--report\n--report=' mibo --rep
 expect $'--report=csv' mibo --report=c
+expect $'--report=png' mibo --report=p
+expect $'--table=days\n--table=destinations' mibo --table=d
+expect $'--period=all' mibo --period=a
+expect $'--output=mibo.bil\n--output=mibo.cfg' mibo --output=mibo
 expect $'--report=json' mibo --report=j
 expect $'-Cmibo.bil\n-Cmibo.cfg' mibo -Cmibo
 expect $'--screen=mibo.bil\n--screen=mibo.cfg' mibo --screen=mibo

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -230,4 +232,73 @@ TEST(ScreenPng, WithoutLibpngThePictureFailsNamingItAndTheTextScreenIsWritten) {
 }
 
 }  // namespace
+// The chart of periods from the real program, on the demo: each period's column has the
+// telephone colour up to where its telephone total puts it and another colour (a net's
+// fee, or the background) right above, on the scale the figures make.
+TEST(PngProcess, TheChartOfPeriodsStandsWhereTheReportsFiguresSay) {
+  TempDir dir;
+  const std::string in = "cd '" + dir.path().string() + "' && env LANG=C LC_ALL=C ";
+  ASSERT_EQ(std::system((in + "'" MIBO_GEN_BINARY "' --demo --today=2026-12-20 --out=. "
+                              ">/dev/null")
+                            .c_str()),
+            0);
+  ASSERT_EQ(std::system((in + "'" MIBO_BINARY "' --today=2026-12-20 --report=png "
+                              "--period=-3..0 >chart.png && '" MIBO_BINARY
+                              "' --today=2026-12-20 --report=csv --period=-3..0 >chart.csv")
+                            .c_str()),
+            0);
+  const PngPicture picture = readPngFile((dir.path() / "chart.png").string());
+  ASSERT_EQ(picture.width, 640);
+  ASSERT_EQ(picture.height, 400);
+  // The telephone totals and the nets' fees, from the CSV's columns.
+  std::istringstream csv(dir.read("chart.csv"));
+  std::string line;
+  std::getline(csv, line);
+  std::vector<std::string> header;
+  std::stringstream fields(line.substr(0, line.size() - 1));
+  for (std::string f; std::getline(fields, f, ',');) header.push_back(f);
+  std::vector<std::int64_t> telephone;
+  std::vector<std::int64_t> highest;
+  while (std::getline(csv, line)) {
+    std::stringstream values(line.substr(0, line.size() - 1));
+    std::vector<std::string> v;
+    for (std::string f; std::getline(values, f, ',');) v.push_back(f);
+    std::int64_t sum = 0;
+    for (std::size_t c = 0; c < header.size() && c < v.size(); ++c) {
+      const bool fee = header[c].rfind("nets.", 0) == 0 && header[c].size() > 4 &&
+                       header[c].substr(header[c].size() - 4) == ".fee";
+      if (header[c] == "telephone.total") telephone.push_back(std::stoll(v[c]));
+      if (header[c] == "telephone.total" || fee) sum += std::max<std::int64_t>(0, std::stoll(v[c]));
+    }
+    highest.push_back(sum);
+  }
+  ASSERT_EQ(telephone.size(), 4u);
+  std::int64_t top = *std::max_element(highest.begin(), highest.end());
+  // The scale as the chart rounds it: up to a multiple of 1, 2 or 5 times a power of ten,
+  // in at most five steps.
+  std::int64_t step = 1;
+  for (std::int64_t power = 1; step == 1 && power < 1000000000; power *= 10) {
+    for (const std::int64_t f : {1, 2, 5}) {
+      if (top <= f * power * 5) {
+        step = f * power;
+        break;
+      }
+    }
+  }
+  top = (top + step - 1) / step * step;
+  const Rgb8 background = picture.at(300, 60);
+  const Rgb8 phone = picture.at(100, 366);
+  EXPECT_NE(phone, background);
+  for (std::size_t i = 0; i < telephone.size(); ++i) {
+    const int x = 72 + static_cast<int>(i) * 560 / 4 + 560 / 8;
+    const int y = 367 - static_cast<int>((telephone[i] * 303 + top / 2) / top);
+    EXPECT_EQ(picture.at(x, 366), phone) << i;
+    EXPECT_EQ(picture.at(x, y), phone) << i;
+    EXPECT_NE(picture.at(x, y - 1), phone) << i;
+    const int stackTop = 367 - static_cast<int>((highest[i] * 303 + top / 2) / top);
+    EXPECT_NE(picture.at(x, stackTop), background) << i;
+    EXPECT_EQ(picture.at(x, stackTop - 2), background) << i;
+  }
+}
+
 }  // namespace mibo::test

@@ -209,6 +209,8 @@ TEST(Gather, TheCurrentPeriodWorkedOutByHand) {
                            {{"name", "NIF2"}, {"charge", 150}},
                            {{"name", "OTHER"}, {"charge", 80}}}},
                          {"nets", {nifty, tiers}},
+                         // The telephone total with tax and both nets' total payable.
+                         {"total_payable", 3976 + 1689 + 839},
                          {"days", days(1994, 2, 21, 28, 28,
                                        {{0, {100, 600}},
                                         {1, {200, 1800}},

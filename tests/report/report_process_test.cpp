@@ -56,7 +56,7 @@ TEST(ReportProcess, EachFormatOnStandardOutputInUtf8) {
 
   ASSERT_EQ(mibo(f.dir.path(), "--report=csv"), 0);
   const std::string csv = f.out();
-  EXPECT_EQ(csv.rfind("date,charge,connection_seconds,ニフティ\r\n"
+  EXPECT_EQ(csv.rfind("date,charge,connection_seconds,nets.ニフティ.fee\r\n"
                       "1994-02-21,0,0,0\r\n",
                       0),
             0u)

@@ -66,8 +66,8 @@ TEST(ReportJson, KeysNullsAndOneDecimalRatios) {
 
 TEST(ReportCsv, OneRowPerDayAndNetFeesByDate) {
   EXPECT_EQ(reportCsv(smallPeriod()),
-            "date,charge,connection_seconds,\"Net, \"\"A\"\"\","
-            "ニフティサーブ・ニフティサーブ・ニフティサーブ・ニフティサーブ\r\n"
+            "date,charge,connection_seconds,\"nets.Net, \"\"A\"\".fee\","
+            "nets.ニフティサーブ・ニフティサーブ・ニフティサーブ・ニフティサーブ.fee\r\n"
             "1994-03-21,100,60,,5\r\n"
             "1994-03-22,0,0,40,\r\n"
             "1994-03-23,,,0,\r\n");

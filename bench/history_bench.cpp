@@ -1,0 +1,206 @@
+// mibo-history-bench: periods side by side on a large corpus, measured in the same run and
+// side by side with `wc -l` reading the same logs.
+//
+//   mibo-history-bench [--dir=DIR] [--calls=N] [--periods=N] [--runs=N] [--mibo=PATH]
+//
+// On the corpus DIR/calls-N (ten years, written with mibo-gen when missing; by default
+// 1,000,000 calls) it times, run after run in turn: `wc -l` over the logs, the CSV of the
+// last N periods (`mibo --report=csv --period=-(N-1)..0`, by default 120: ten years) and a
+// single period's report (`mibo --report=csv`), each as its own process: wall time, CPU time
+// (user + system), peak resident memory and the bytes it read (rchar), so that whether each
+// log is read about once, not once per period, shows against the logs' size. Figures are
+// medians, ratios the median of the ratios run by run.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double seconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+struct RunResult {
+  double seconds = 0;
+  double cpuSeconds = 0;
+  long maxRssKiB = 0;
+  long long readBytes = 0;  // rchar: what the process read through read calls
+  int status = -1;
+};
+
+// The bytes a process that has ended, but is not reaped yet, read.
+long long readChars(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
+// Runs a program in a directory with its output to /dev/null and waits for it; its
+// figures are taken before it is reaped.
+RunResult runProcess(const std::vector<std::string>& argv, const std::string& dir) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
+    const int out = open("/dev/null", O_WRONLY);
+    dup2(out, STDOUT_FILENO);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  RunResult result;
+  if (pid < 0) return result;
+  siginfo_t info{};
+  waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.readBytes = readChars(pid);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  result.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  result.maxRssKiB = usage.ru_maxrss;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+template <class F>
+double medianOf(const std::vector<RunResult>& runs, F f) {
+  std::vector<double> values;
+  for (const RunResult& r : runs) values.push_back(f(r));
+  return median(values);
+}
+
+struct Options {
+  std::string dir = "mibo-bench-corpus";
+  long calls = 1000000;
+  int periods = 120;
+  int runs = 9;
+  std::string mibo = MIBO_BINARY;
+  std::string today = "2026-12-20";
+};
+
+bool parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const auto value = [&](const char* key) -> const char* {
+      const std::size_t n = std::strlen(key);
+      return arg.compare(0, n, key) == 0 ? arg.c_str() + n : nullptr;
+    };
+    if (const char* v = value("--dir=")) {
+      o.dir = v;
+    } else if (const char* v = value("--calls=")) {
+      o.calls = std::atol(v);
+    } else if (const char* v = value("--periods=")) {
+      o.periods = std::atoi(v);
+    } else if (const char* v = value("--runs=")) {
+      o.runs = std::atoi(v);
+    } else if (const char* v = value("--mibo=")) {
+      o.mibo = v;
+    } else {
+      return false;
+    }
+  }
+  return o.calls > 0 && o.periods >= 1 && o.periods <= 32768 && o.runs >= 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parse(argc, argv, o)) {
+    std::fprintf(stderr,
+                 "usage: mibo-history-bench [--dir=DIR] [--calls=N] [--periods=N] [--runs=N] "
+                 "[--mibo=PATH]\n");
+    return 2;
+  }
+  const std::string dir = (fs::absolute(o.dir) / ("calls-" + std::to_string(o.calls))).string();
+  if (!fs::exists(fs::path(dir) / "mibo.cfg")) {
+    std::printf("writing the corpus into %s ...\n", dir.c_str());
+    std::fflush(stdout);
+    if (runProcess({MIBO_GEN_BINARY, "--years=10", "--calls=" + std::to_string(o.calls),
+                    "--today=" + o.today, "--out=" + dir},
+                   "")
+            .status != 0) {
+      std::fprintf(stderr, "mibo-gen failed\n");
+      return 1;
+    }
+  }
+  std::vector<std::string> wc = {"wc", "-l"};
+  std::uintmax_t bytes = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(dir) / "logs")) {
+    wc.push_back(entry.path().string());
+    bytes += entry.file_size();
+  }
+  std::sort(wc.begin() + 2, wc.end());
+  const std::vector<std::string> history = {o.mibo, "--today=" + o.today, "--report=csv",
+                                            "--period=-" + std::to_string(o.periods - 1) + "..0"};
+  const std::vector<std::string> single = {o.mibo, "--today=" + o.today, "--report=csv"};
+  std::printf("%ld calls: %zu logs, %.1f MiB, in %s; %d periods\n", o.calls, wc.size() - 2,
+              static_cast<double>(bytes) / 1048576.0, dir.c_str(), o.periods);
+  // Every command once before timing, so that all find the files in the cache.
+  const std::vector<std::string>* commands[] = {&wc, &history, &single};
+  for (const std::vector<std::string>* command : commands) {
+    if (runProcess(*command, dir).status != 0) {
+      std::fprintf(stderr, "%s failed\n", (*command)[0].c_str());
+      return 1;
+    }
+  }
+  std::vector<RunResult> counts, many, one;
+  std::vector<double> ratioMany, ratioOne;
+  for (int i = 0; i < o.runs; ++i) {
+    counts.push_back(runProcess(wc, dir));
+    many.push_back(runProcess(history, dir));
+    one.push_back(runProcess(single, dir));
+    ratioMany.push_back(many.back().seconds / counts.back().seconds);
+    ratioOne.push_back(one.back().seconds / counts.back().seconds);
+  }
+  const auto line = [&](const char* what, const std::vector<RunResult>& runs, double ratio) {
+    std::printf("  %-30s %8.1f ms wall %8.1f ms CPU %8ld KiB peak %8.1f MiB read", what,
+                medianOf(runs, [](const RunResult& r) { return r.seconds; }) * 1e3,
+                medianOf(runs, [](const RunResult& r) { return r.cpuSeconds; }) * 1e3,
+                static_cast<long>(medianOf(
+                    runs, [](const RunResult& r) { return static_cast<double>(r.maxRssKiB); })),
+                medianOf(runs, [](const RunResult& r) {
+                  return static_cast<double>(r.readBytes);
+                }) / 1048576.0);
+    if (ratio > 0) std::printf("  %5.2fx wc -l", ratio);
+    std::printf("\n");
+  };
+  line("wc -l", counts, 0);
+  line("the periods' CSV", many, median(ratioMany));
+  line("one period's CSV", one, median(ratioOne));
+  const double extra =
+      medianOf(many, [](const RunResult& r) { return static_cast<double>(r.maxRssKiB); }) -
+      medianOf(one, [](const RunResult& r) { return static_cast<double>(r.maxRssKiB); });
+  std::printf("  the periods need %.0f KiB more than one period; they read %.2f times the logs\n",
+              extra, medianOf(many, [](const RunResult& r) {
+                       return static_cast<double>(r.readBytes);
+                     }) / static_cast<double>(bytes));
+  return 0;
+}
