@@ -94,15 +94,17 @@ void undo(int fd, const Content& content) {
   }
 }
 
-// Makes the creation of a file durable by syncing the directory that holds it.
-bool syncDirectoryOf(const std::string& path) {
+// Makes the creation of a file durable by syncing the directory that holds it, where
+// the directory can be opened and synced.
+void syncDirectoryOf(const std::string& path) {
   std::filesystem::path dir = std::filesystem::path(path).parent_path();
   if (dir.empty()) dir = ".";
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+  if (fd < 0) return;
+  if (::fsync(fd) != 0) {
+    // Nothing more can be done: the file itself is synced.
+  }
   ::close(fd);
-  return ok;
 }
 
 // Opens the file for reading and writing, creating it when missing.
@@ -196,7 +198,11 @@ AppendResult appendOpen(int fd, const std::string& path, std::string_view line,
     undo(fd, content);
     return AppendResult::SyncFailed;
   }
-  if (syncDirectory && !syncDirectoryOf(path)) return AppendResult::SyncFailed;
+  // The line is in the file and on the disk; only the name of a file created moments
+  // ago may not be yet. A directory that cannot be synced (one the user may not read)
+  // does not take the line back: every later reading sees it, and a failure reported
+  // now would have the user enter it twice.
+  if (syncDirectory) syncDirectoryOf(path);
   return AppendResult::Ok;
 }
 

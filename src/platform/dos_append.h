@@ -14,7 +14,7 @@ enum class AppendResult {
   Unreadable,   // the existing content could not be examined
   HiddenByEof,  // a Ctrl-Z followed by other text would hide the line
   WriteFailed,  // short write, full disk or size limit; the file is as it was
-  SyncFailed,   // could not be made durable; the file is as it was
+  SyncFailed,   // the file could not be made durable; it is as it was
   BadLine,      // the line itself holds a line feed or a Ctrl-Z
   NotLocked,    // another process held the file's lock past the wait, or no lock works
 };
@@ -27,8 +27,10 @@ inline constexpr std::chrono::milliseconds kAppendLockWait{5000};
 // without its line end (a trailing LF or CR LF is taken off). When the file holds a
 // Ctrl-Z, everything from the first one on is cut away if only Ctrl-Z, CR and LF
 // follow it; otherwise the append is refused. A last line without a line end gets one
-// first. Fix-up and line go out in one write, undone if it falls short; the file (and
-// its directory, when it was created) is synced before Ok is returned. The file must be
+// first. Fix-up and line go out in one write, undone if it falls short; the file is
+// synced before Ok is returned, and its directory too when the file may be new (a
+// directory that cannot be synced, such as one the user may not read, still gives Ok:
+// the line is in the file and stays there). The file must be
 // a regular one (after symbolic links). All of it, from the look at the file's end to
 // the sync or the undo, happens under an exclusive lock on the file, so appends from
 // several processes at once follow one another; readers take no lock and see a line

@@ -240,6 +240,44 @@ TEST(Faults, AFullDiskRefusesTheCorrectionWithAMessageAndNoPartOfItsLine) {
   }
 }
 
+TEST(Faults, ADirectoryThatCannotBeSyncedTakesTheLineAndSaysSo) {
+  MIBO_REQUIRE_PROGRAM("tmux", "tmux");
+  // An empty adjustment file, which the append syncs the directory for, in a directory
+  // whose every fsync fails: the line is written, and the dialog says so.
+  test::TempDir dir;
+  writeFixture(dir.path());
+  const fs::path dat = dir.path() / "mibo.dat";
+  writeBytes(dat, "");
+  Tmux tmux(
+      dir.path(), "dirsync",
+      "env LD_PRELOAD=" + shellQuoted(MIBO_FAIL_DIRECTORY_SYNC_PRELOAD) +
+          " MIBO_FAIL_DIRECTORY_SYNC=1 ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1 " +
+          mibo());
+  ASSERT_TRUE(tmux.waitFor(kTitle)) << tmux.capture();
+  EXPECT_EQ(shownTotal(tmux), "3000");
+  correctNoon(tmux, 5);
+  bool written = false;
+  bool refused = false;
+  waitUntil([&] {
+    const std::string screen = tmux.capture();
+    if (screen.find(kWritten) != std::string::npos) written = true;
+    if (screen.find(kNotSaved) != std::string::npos) refused = true;
+    return written && screen.find(kWritten) == std::string::npos;
+  });
+  EXPECT_TRUE(written) << tmux.capture();
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(readBytes(dat), noonLine(5));
+  // The next loading reads the line: once.
+  tmux.press("PPage");
+  ASSERT_TRUE(tmux.waitFor("'93/12/21 ～ '94/ 1/20")) << tmux.capture();
+  tmux.type("*");
+  ASSERT_TRUE(tmux.waitFor("'94/ 1/21 ～ '94/ 2/20")) << tmux.capture();
+  EXPECT_TRUE(waitUntil([&] { return shownTotal(tmux) == "3005"; })) << tmux.capture();
+  tmux.press("q");
+  ASSERT_TRUE(waitUntil([&] { return tmux.paneValue("pane_dead") == "1"; }));
+  EXPECT_EQ(readBytes(dat), noonLine(5));
+}
+
 struct SignalCase {
   std::string name;
   int signal;       // sent with kill(); 0 for the key

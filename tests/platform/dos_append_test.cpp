@@ -131,6 +131,40 @@ TEST(AppendDosLine, DirectoryWithoutWritePermissionIsReported) {
   EXPECT_FALSE(fs::exists(locked / "mibo.dat"));
 }
 
+TEST(AppendDosLine, ALineInADirectoryThatCannotBeSyncedIsWrittenAndSaysSo) {
+  // A directory the user may enter but not read cannot be opened to be synced. An empty
+  // adjustment file there, as one left by hand or by an append that created it, takes
+  // the line, and the append says so: the line is in the file and stays there.
+  test::TempDir dir;
+  namespace fs = std::filesystem;
+  const fs::path unreadable = dir.path() / "unreadable";
+  fs::create_directory(unreadable);
+  const fs::path file = unreadable / "mibo.dat";
+  dir.write("unreadable/mibo.dat", "");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::group_write | fs::perms::others_read |
+                            fs::perms::others_write);
+  fs::permissions(dir.path(), fs::perms::others_exec | fs::perms::group_exec,
+                  fs::perm_options::add);
+  // Enter and write, but not read (0311).
+  fs::permissions(unreadable, fs::perms::owner_write | fs::perms::owner_exec |
+                                  fs::perms::group_exec | fs::perms::others_exec);
+  // In a child, and as an ordinary user when run by the superuser, whom no permission binds.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+    if (::open(unreadable.c_str(), O_RDONLY | O_DIRECTORY) >= 0) ::_exit(101);
+    ::_exit(static_cast<int>(appendDosLine(file.string(), "X")));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(AppendResult::Ok));
+  fs::permissions(unreadable, fs::perms::owner_all);
+  EXPECT_EQ(dir.read("unreadable/mibo.dat"), "X\r\n");
+}
+
 // Writes half of what it is given, as a full disk would.
 long halfWrite(int fd, const char* data, std::size_t size, long long offset) {
   const ssize_t n = ::pwrite(fd, data, size / 2, static_cast<off_t>(offset));
