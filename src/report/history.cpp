@@ -401,7 +401,7 @@ std::string TextHistory::netTables() const {
   const std::vector<HistoryRow>& rows = rows_.rows;
   const std::size_t nets = nets_.titles.size();
   if (nets == 0) return {};
-  constexpr int kTitleColumns = 12;
+  constexpr int kTitleColumns = 14;
   std::vector<int> widths(nets);
   for (std::size_t n = 0; n < nets; ++n) {
     std::int64_t total = 0;

@@ -14,7 +14,9 @@
 //   .\" run: PAGE... => OUTPUT...
 //                           the "$ " commands of the .EX block that follows run in a
 //                           directory holding those pages' example files; each OUTPUT
-//                           exists afterwards ("-": the standard output holds a screen)
+//                           exists afterwards ("-": the standard output holds a screen);
+//                           the block's other lines are what they print, each a line of
+//                           their output
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -244,6 +246,7 @@ struct RunExample {
   std::vector<std::string> pages;
   std::vector<std::string> outputs;
   std::vector<std::string> commands;
+  std::vector<std::string> shown;  // lines of their output the page shows
   int line = 0;
 };
 
@@ -370,7 +373,11 @@ Page readPage(const std::string& name) {
       std::vector<std::string> block;
       takeBlock(block);
       for (const std::string& command : block) {
-        if (command.rfind("$ ", 0) == 0) run.commands.push_back(command.substr(2));
+        if (command.rfind("$ ", 0) == 0) {
+          run.commands.push_back(command.substr(2));
+        } else {
+          run.shown.push_back(command);
+        }
       }
       if (run.commands.empty()) fail("a run example without a $ command");
       page.runs.push_back(run);
@@ -538,6 +545,12 @@ TEST_P(ManPage, ExampleCommandsRunAsShown) {
     for (const std::string& command : run.commands) script += "\n" + command;
     const Outcome outcome = runShell("sh -c " + shellQuoted(script));
     ASSERT_EQ(outcome.status, 0) << outcome.output;
+    const std::vector<std::string> printed = splitLines(outcome.output);
+    for (const std::string& line : run.shown) {
+      EXPECT_NE(std::find(printed.begin(), printed.end(), line), printed.end())
+          << "the page shows \"" << line << "\", which the commands do not print:\n"
+          << outcome.output;
+    }
     for (const std::string& output : run.outputs) {
       if (output == "-") {
         EXPECT_NE(outcome.output.find(" MIBO! Ver.1.02c "), std::string::npos) << outcome.output;
