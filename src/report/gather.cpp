@@ -191,8 +191,11 @@ std::vector<LogWarning> unopenedLogs(const Context& ctx) {
   std::vector<LogWarning> warnings;
   const int programs = std::clamp(ctx.config.softwareCount, 0, kMaxPrograms);
   for (int sw = 0; sw < programs; ++sw) {
-    // Opened as the loading opens it, so that the files of tests count too.
-    if (openProgramLogFile(ctx, sw)) continue;
+    // Opened as the loading opens it (line by line when only that opener is replaced),
+    // so that the files of tests count too.
+    const bool opened = ctx.openFile && !ctx.openLog ? openProgramLog(ctx, sw) != nullptr
+                                                     : openProgramLogFile(ctx, sw) != nullptr;
+    if (opened) continue;
     const std::string& path = ctx.config.softwareTable[static_cast<std::size_t>(sw)].logPath;
     std::error_code ec;
     const bool exists = !path.empty() && std::filesystem::exists(path, ec);
