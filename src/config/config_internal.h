@@ -85,6 +85,8 @@ struct NumberRange {
 };
 constexpr NumberRange kSixteenBits{-32768, 32767, ""};
 constexpr NumberRange kAmount{0, 32767, ""};
+constexpr NumberRange kClosingDay{0, 31, " (a closing day is a day of the month)"};
+constexpr NumberRange kScale{1, 32767, " (the top of a graph's scale)"};
 
 // Where the three parts of a red,green,blue line lie, as readColorTriple reads them.
 std::array<std::pair<std::size_t, std::size_t>, 3> colorTripleSpans(const LineBuffer& line);

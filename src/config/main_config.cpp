@@ -15,6 +15,8 @@ using config_detail::beginsWith;
 using config_detail::blankText;
 using config_detail::colorTripleSpans;
 using config_detail::kAmount;
+using config_detail::kClosingDay;
+using config_detail::kScale;
 using config_detail::low16;
 using config_detail::noteNumber;
 using config_detail::NumberedReader;
@@ -72,9 +74,7 @@ constexpr std::size_t kGraphColorDigitColumn = 11;
 
 constexpr NumberRange kColumn{1, 255, " (the columns a line is read in)"};
 constexpr NumberRange kKeyLength{0, 25, ""};
-constexpr NumberRange kClosingDay{0, 31, " (a closing day is a day of the month)"};
 constexpr NumberRange kCourse{1, 5, " (courses 1-4, 5 for none)"};
-constexpr NumberRange kScale{1, 32767, " (the top of a graph's scale)"};
 constexpr NumberRange kGraphKind{1, 2, " (1 yen, 2 minutes)"};
 constexpr NumberRange kTextColour{0, 31, " (text colour numbers)"};
 constexpr NumberRange kComponent{0, 15, " (a palette component)"};

@@ -13,6 +13,8 @@ namespace {
 using config_detail::beginsWith;
 using config_detail::blankText;
 using config_detail::kAmount;
+using config_detail::kClosingDay;
+using config_detail::kScale;
 using config_detail::low16;
 using config_detail::noteNumber;
 using config_detail::NumberedReader;
@@ -24,11 +26,9 @@ constexpr std::size_t kTextBytes = 39;
 constexpr int kMaxNumberLength = 9;
 constexpr std::int16_t kOpenTier = 32767;
 constexpr int kMaxRuleDigit = 5;
-constexpr NumberRange kClosingDay{0, 31, " (a closing day is a day of the month)"};
 constexpr NumberRange kUnit{1, 32767, " (minutes an amount pays for)"};
 constexpr NumberRange kHour{0, 24, " (hours of a day)"};
 constexpr NumberRange kMinute{0, 59, " (minutes of an hour)"};
-constexpr NumberRange kScale{1, 32767, " (the top of a graph's scale)"};
 constexpr NumberRange kGraphKind{1, 2, " (1 minutes, 2 fee)"};
 
 // Column just after the ':' that follows from the given column, or -1 without one.

@@ -173,12 +173,6 @@ std::string optionalNumber(const std::optional<std::int64_t>& value) {
   return value ? std::to_string(*value) : std::string();
 }
 
-std::string csvRow(const std::vector<std::string>& fields) {
-  std::string out;
-  for (std::size_t i = 0; i < fields.size(); ++i) out += (i > 0 ? "," : "") + csvField(fields[i]);
-  return out + "\r\n";
-}
-
 // Program names in a header, each once: a name met again gets its place (TERM (2)).
 std::vector<std::string> uniqueNames(const std::vector<std::string>& names) {
   std::vector<std::string> out;

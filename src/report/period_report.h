@@ -138,6 +138,8 @@ enum class CsvTable { Days, Programs, Destinations, Nets };
 std::string reportCsv(const PeriodReport& report, CsvTable table = CsvTable::Days);
 // A CSV field: quoted when it holds a comma, a quote or a line end.
 std::string csvField(const std::string& text);
+// A CSV row of fields, ending in CR LF.
+std::string csvRow(const std::vector<std::string>& fields);
 // Tenths of a percent as the JSON writes them, with one decimal ("12.5"); empty for none.
 std::string csvPercent(const std::optional<std::int32_t>& tenths);
 // A plain summary for a mail, UTF-8, at most 80 columns wide.

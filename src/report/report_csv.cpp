@@ -20,13 +20,6 @@ long dateKey(const ReportDate& d) {
   return (static_cast<long>(d.year) * 100 + d.month) * 100 + d.day;
 }
 
-// A row of fields with CR LF.
-std::string row(const std::vector<std::string>& fields) {
-  std::string out;
-  for (std::size_t i = 0; i < fields.size(); ++i) out += (i > 0 ? "," : "") + csvField(fields[i]);
-  return out + "\r\n";
-}
-
 std::string daysTable(const PeriodReport& report) {
   std::vector<std::string> header = {"date", "charge", "connection_seconds"};
   std::vector<std::map<long, std::optional<std::int64_t>>> netFees;
@@ -35,78 +28,78 @@ std::string daysTable(const PeriodReport& report) {
     auto& fees = netFees.emplace_back();
     for (const NetDayReport& day : net.days) fees[dateKey(day.date)] = day.fee;
   }
-  std::string out = row(header);
+  std::string out = csvRow(header);
   for (const DayReport& day : report.days) {
     std::vector<std::string> fields = {isoDate(day.date), number(day.charge), number(day.seconds)};
     for (const auto& fees : netFees) {
       const auto it = fees.find(dateKey(day.date));
       fields.push_back(it != fees.end() ? number(it->second) : std::string());
     }
-    out += row(fields);
+    out += csvRow(fields);
   }
   return out;
 }
 
 std::string programsTable(const PeriodReport& report) {
-  std::string out = row({"name", "charge", "connection_seconds"});
+  std::string out = csvRow({"name", "charge", "connection_seconds"});
   for (const ProgramReport& p : report.programs) {
-    out += row({p.name, std::to_string(p.charge), std::to_string(p.seconds)});
+    out += csvRow({p.name, std::to_string(p.charge), std::to_string(p.seconds)});
   }
   return out;
 }
 
 std::string destinationsTable(const PeriodReport& report) {
-  std::string out = row({"name", "charge"});
+  std::string out = csvRow({"name", "charge"});
   for (const DestinationReport& d : report.destinations) {
-    out += row({d.name, std::to_string(d.charge)});
+    out += csvRow({d.name, std::to_string(d.charge)});
   }
   return out;
 }
 
 std::string netsTable(const PeriodReport& report) {
-  std::string out = row({"number",
-                         "title",
-                         "period.start",
-                         "period.end",
-                         "period.days",
-                         "period.elapsed_days",
-                         "fee",
-                         "fee_with_tax",
-                         "fee_min",
-                         "minute_tiers",
-                         "forecast",
-                         "minutes_forecast",
-                         "ratio_to_previous",
-                         "target",
-                         "ratio_to_target",
-                         "billed_minutes",
-                         "minutes_per_day",
-                         "extra_info_fee",
-                         "special_discount",
-                         "tax",
-                         "total_payable"});
+  std::string out = csvRow({"number",
+                            "title",
+                            "period.start",
+                            "period.end",
+                            "period.days",
+                            "period.elapsed_days",
+                            "fee",
+                            "fee_with_tax",
+                            "fee_min",
+                            "minute_tiers",
+                            "forecast",
+                            "minutes_forecast",
+                            "ratio_to_previous",
+                            "target",
+                            "ratio_to_target",
+                            "billed_minutes",
+                            "minutes_per_day",
+                            "extra_info_fee",
+                            "special_discount",
+                            "tax",
+                            "total_payable"});
   for (const NetReport& n : report.nets) {
-    out += row({std::to_string(n.number),
-                n.title,
-                isoDate(n.period.start),
-                isoDate(n.period.end),
-                std::to_string(n.period.periodDays),
-                std::to_string(n.period.elapsedDays),
-                std::to_string(n.fee),
-                std::to_string(n.listAmountWithTax),
-                std::to_string(n.feeMin),
-                n.minuteTiers ? "true" : "false",
-                number(n.forecast),
-                number(n.minutesForecast),
-                csvPercent(n.ratioToPrevious),
-                std::to_string(n.target),
-                csvPercent(n.ratioToTarget),
-                std::to_string(n.minutes),
-                std::to_string(n.minutesPerDay),
-                std::to_string(n.extraInfoFee),
-                std::to_string(n.specialDiscount),
-                std::to_string(n.tax),
-                std::to_string(n.totalPayable)});
+    out += csvRow({std::to_string(n.number),
+                   n.title,
+                   isoDate(n.period.start),
+                   isoDate(n.period.end),
+                   std::to_string(n.period.periodDays),
+                   std::to_string(n.period.elapsedDays),
+                   std::to_string(n.fee),
+                   std::to_string(n.listAmountWithTax),
+                   std::to_string(n.feeMin),
+                   n.minuteTiers ? "true" : "false",
+                   number(n.forecast),
+                   number(n.minutesForecast),
+                   csvPercent(n.ratioToPrevious),
+                   std::to_string(n.target),
+                   csvPercent(n.ratioToTarget),
+                   std::to_string(n.minutes),
+                   std::to_string(n.minutesPerDay),
+                   std::to_string(n.extraInfoFee),
+                   std::to_string(n.specialDiscount),
+                   std::to_string(n.tax),
+                   std::to_string(n.totalPayable)});
   }
   return out;
 }
@@ -121,6 +114,12 @@ std::string csvField(const std::string& text) {
     out += c;
   }
   return out + '"';
+}
+
+std::string csvRow(const std::vector<std::string>& fields) {
+  std::string out;
+  for (std::size_t i = 0; i < fields.size(); ++i) out += (i > 0 ? "," : "") + csvField(fields[i]);
+  return out + "\r\n";
 }
 
 std::string csvPercent(const std::optional<std::int32_t>& tenths) {
