@@ -352,9 +352,7 @@ std::string TextHistory::finish(const HistoryRun&) {
   if (rows.empty()) return "mibo: no period\n";
   out += line("mibo: " + count(static_cast<int>(rows.size()), "period") + ", " +
               isoDate(rows.front().period.start) + " to " + isoDate(rows.back().period.end));
-  for (const LogWarning& w : warnings_) {
-    out += line(cutToWidth("warning: " + warningText(w), kMaxWidth));
-  }
+  out += warningLines(warnings_);
   out += "\n";
   std::int64_t most = 0;
   for (const HistoryRow& r : rows) most = std::max(most, r.telephone);

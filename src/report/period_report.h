@@ -144,5 +144,7 @@ std::string csvRow(const std::vector<std::string>& fields);
 std::string csvPercent(const std::optional<std::int32_t>& tenths);
 // A plain summary for a mail, UTF-8, at most 80 columns wide.
 std::string reportText(const PeriodReport& report);
+// The warnings as the text says them: "warning: ..." lines wrapped at 80 columns.
+std::string warningLines(const std::vector<LogWarning>& warnings);
 
 }  // namespace mibo

@@ -78,6 +78,8 @@ class Lines {
     add(cutToWidth(line, kMaxWidth));
   }
   void plain(const std::string& text) { add(cutToWidth(text, kMaxWidth)); }
+  // Lines laid out already, each with its line end.
+  void lines(const std::string& text) { text_ += text; }
   std::string text() const { return text_; }
 
  private:
@@ -171,9 +173,11 @@ void nets(Lines& out, const PeriodReport& report) {
   }
 }
 
-// Each log not taken in full, where a mail's reader sees it first; long lines wrap.
-void warnings(Lines& out, const std::vector<LogWarning>& list) {
-  for (const LogWarning& w : list) {
+}  // namespace
+
+std::string warningLines(const std::vector<LogWarning>& warnings) {
+  std::string out;
+  for (const LogWarning& w : warnings) {
     std::string rest = "warning: " + warningText(w);
     std::string indent;
     while (!rest.empty()) {
@@ -183,22 +187,21 @@ void warnings(Lines& out, const std::vector<LogWarning>& list) {
         const auto blank = line.rfind(' ');
         if (blank != std::string::npos && blank > 0) line = line.substr(0, blank);
       }
-      out.plain(indent + line);
+      out += indent + line + "\n";
       rest = rest.substr(line.size());
       while (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
       indent = "  ";
     }
   }
+  return out;
 }
-
-}  // namespace
 
 std::string reportText(const PeriodReport& report) {
   Lines out;
   const ReportPeriod& p = report.period;
   out.plain("mibo: the period " + span(p) + " (" + std::to_string(p.periodDays) + " days" +
             (report.offset == 0 ? ", " + std::to_string(p.elapsedDays) + " elapsed)" : ")"));
-  warnings(out, report.warnings);
+  out.lines(warningLines(report.warnings));
   telephone(out, report);
   programs(out, report);
   bestTen(out, report);

@@ -146,6 +146,11 @@ TEST(ReportProcess, EveryDocumentThatCannotBeWrittenOrTakenWholeSaysSoAndFails) 
        "mibo: the period 1994-02-21 to 1994-03-20 (28 days, 18 elapsed)\nwarning: the log of "
        "TERM,"},
       {"--report=csv", ">out.txt", Setup::NoLog, 0, missing, "date,charge,"},
+      // Periods side by side: one warning for the run, at the top of the text.
+      {"--report --period=-1..0", ">out.txt", Setup::NoLog, 0, missing,
+       "mibo: 2 periods, 1994-01-21 to 1994-03-20\nwarning: the log of TERM,"},
+      {"--report=csv --period=-1..0", ">out.txt", Setup::UnreadableLog, 1, unreadable,
+       "period.offset,"},
       {"--report=json", ">out.txt", Setup::UnreadableLog, 1, unreadable, "{\n"},
       {"--report", ">out.txt", Setup::UnreadableLog, 1, unreadable, "mibo: the period"},
       {"--check", ">out.txt", Setup::UnreadableLog, 1, "", "mibo --check, today 1994-03-10\n"},
@@ -183,6 +188,8 @@ TEST(ReportProcess, EveryDocumentThatCannotBeWrittenOrTakenWholeSaysSoAndFails) 
     }
     if (err.empty()) {
       EXPECT_EQ(f.err(), "") << label;
+    } else if (c.setup == Setup::NoLog || c.setup == Setup::UnreadableLog) {
+      EXPECT_EQ(f.err(), err) << label;  // the one line, once
     } else {
       EXPECT_EQ(f.err().substr(0, err.size()), err) << label;
     }
