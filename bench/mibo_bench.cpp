@@ -122,7 +122,7 @@ int loadOnce(const std::string& dir, mibo::CivilDate today, int readers) {
       "programs %d, nets %d, grand total %d yen, period %d yen, before %d yen, "
       "destinations %d, first net %d yen\n",
       ctx->config.softwareCount, ctx->config.netCount, t.logGrandTotal, t.periodTelCharge[0],
-      t.periodTelCharge[1], t.callNameCount, t.netFee[0][0]);
+      t.periodTelCharge[1], static_cast<int>(mibo::callNameCount(t.callNames)), t.netFee[0][0]);
   return 0;
 }
 

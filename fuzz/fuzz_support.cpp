@@ -17,6 +17,7 @@
 
 #include "charges/charges.h"
 #include "charges/charges_internal.h"
+#include "charges/loading.h"
 
 namespace mibo::fuzz {
 
@@ -222,32 +223,24 @@ std::string describe(const Configuration& config) {
 
 std::string totalsDifference(const Totals& a, const Totals& b) {
   std::string out;
-  const auto note = [&out](const char* name, const auto& x, const auto& y) {
-    if (!(x == y)) out += std::string(out.empty() ? "" : ", ") + name;
+  const auto note = [&out](const std::string& name, const auto& x, const auto& y) {
+    if (!(x == y)) out += (out.empty() ? "" : ", ") + name;
   };
+  const CallFigures& x = a;
+  const CallFigures& y = b;
+  if (!(x == y)) {
+    // Where the first figure that differs lies, for finding its name.
+    std::size_t at = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(&x);
+    const auto* q = reinterpret_cast<const unsigned char*>(&y);
+    while (at < sizeof(CallFigures) && p[at] == q[at]) ++at;
+    note("the call figures (from byte " + std::to_string(at) + ")", x, y);
+  }
   note("logGrandTotal", a.logGrandTotal, b.logGrandTotal);
-  note("softwareCharge", a.softwareCharge, b.softwareCharge);
-  note("softwareSeconds", a.softwareSeconds, b.softwareSeconds);
   note("periodTelCharge", a.periodTelCharge, b.periodTelCharge);
   note("periodSeconds", a.periodSeconds, b.periodSeconds);
-  note("dayCharge", a.dayCharge, b.dayCharge);
-  note("daySeconds", a.daySeconds, b.daySeconds);
-  note("nightCharge", a.nightCharge, b.nightCharge);
-  note("midnightChargeRaw", a.midnightChargeRaw, b.midnightChargeRaw);
   note("midnightCharge", a.midnightCharge, b.midnightCharge);
-  note("teleJawsCharge", a.teleJawsCharge, b.teleJawsCharge);
-  note("callNameTable", a.callNameTable, b.callNameTable);
-  note("callNameCharge", a.callNameCharge, b.callNameCharge);
-  note("callNameCount", a.callNameCount, b.callNameCount);
-  // The index is compared as bytes: member by member it costs more than the loading.
-  static_assert(std::has_unique_object_representations_v<CallNameIndex>);
-  if (std::memcmp(&a.callNameIndex, &b.callNameIndex, sizeof(CallNameIndex)) != 0) {
-    out += std::string(out.empty() ? "" : ", ") + "callNameIndex";
-  }
-  note("netFee", a.netFee, b.netFee);
-  note("netRuleMinutes", a.netRuleMinutes, b.netRuleMinutes);
-  note("netDayMinutes", a.netDayMinutes, b.netDayMinutes);
-  note("netDayFee", a.netDayFee, b.netDayFee);
+  note("callNames", a.callNames, b.callNames);
   note("netMerged", a.netMerged, b.netMerged);
   note("netExtraInfoFee", a.netExtraInfoFee, b.netExtraInfoFee);
   note("netSpecialDiscount", a.netSpecialDiscount, b.netSpecialDiscount);
@@ -293,9 +286,9 @@ void checkClampedTotals(const Context& ctx) {
   check(t.nightCharge >= 0, "night charge below zero");
   check(t.midnightCharge >= 0, "midnight charge below zero");
   check(t.teleJawsCharge >= 0, "TeleJaws charge below zero");
-  check(t.callNameCount >= 0 && t.callNameCount <= kCallNames, "callNameCount");
-  for (int i = 0; i < t.callNameCount; ++i) {
-    check(t.callNameTable[static_cast<std::size_t>(i)].size() <= kCallNameLength,
+  check(callNameCount(t.callNames) <= static_cast<std::size_t>(kCallNames), "destination count");
+  for (std::uint32_t i = 0; i < t.callNames.entries.size(); ++i) {
+    check(t.callNames.entries.name(i).size() <= static_cast<std::size_t>(kCallNameLength),
           "destination entry longer than 25 bytes");
   }
   check(ctx.search.adjustmentDirIndex >= -1 && ctx.search.adjustmentDirIndex <= 11,
@@ -303,30 +296,11 @@ void checkClampedTotals(const Context& ctx) {
 }
 
 void referenceLoad(Context& ctx) {
-  Totals& t = ctx.totals;
-  t.logGrandTotal = 0;
-  t.nightCharge = 0;
-  t.midnightCharge = 0;
-  t.teleJawsCharge = 0;
-  t.midnightChargeRaw = 0;
-  t.callNameCount = 0;
-  t.callNameCharge.fill(0);
-  t.callNameIndex = CallNameIndex{};
-  for (int p = 0; p <= 1; ++p) {
-    const auto pi = static_cast<std::size_t>(p);
-    t.periodTelCharge[pi] = 0;
-    t.periodSeconds[pi] = 0;
-    completeMainPeriodEnd(ctx, p);
-    for (auto& day : t.dayCharge) day[pi] = 0;
-    for (auto& day : t.daySeconds) day[pi] = 0;
-  }
+  PeriodLoad load;
+  startLoading(ctx);
   const int programs = std::clamp(ctx.config.softwareCount, 0, kMaxPrograms);
   for (int sw = 0; sw < programs; ++sw) {
     const auto si = static_cast<std::size_t>(sw);
-    for (std::size_t p = 0; p < 2; ++p) {
-      t.softwareCharge[p][si] = 0;
-      t.softwareSeconds[p][si] = 0;
-    }
     const std::string& path = ctx.config.softwareTable[si].logPath;
     auto reader = ctx.openFile ? ctx.openFile(path) : openDosTextFile(path);
     if (reader) {
@@ -337,15 +311,9 @@ void referenceLoad(Context& ctx) {
         }
       }
     }
-    t.midnightCharge = t.midnightChargeRaw;
-    for (std::size_t p = 0; p < 2; ++p) {
-      addSaturated(t.periodTelCharge[p], t.softwareCharge[p][si]);
-      addSaturated(t.periodSeconds[p], t.softwareSeconds[p][si]);
-    }
+    finishProgram(ctx.totals, sw);
   }
-  mergeNetsWithEqualTitle(ctx);
-  applyBaseFeeAndCap(ctx);
-  readAdjustmentFile(ctx);
+  finishLoading(ctx, load);
 }
 
 void ReferenceNames::add(const std::string& name, int keyLength, std::int32_t charge) {
@@ -370,16 +338,31 @@ void ReferenceNames::add(const std::string& name, int keyLength, std::int32_t ch
 }
 
 void ReferenceNames::compare(const Totals& totals) const {
-  check(totals.callNameCount == static_cast<int>(names.size()),
-        "destination count " + std::to_string(totals.callNameCount) + " against " +
-            std::to_string(names.size()));
+  // The table's entries in the order first met: the fixed ones, cut to nothing, among
+  // those kept with their names.
+  std::vector<std::string> tableNames;
+  std::vector<std::int64_t> tableCharges;
+  const CallNameTable& t = totals.callNames;
+  std::size_t fixed = 0;
+  for (std::uint32_t e = 0; e <= t.entries.size(); ++e) {
+    for (; fixed < t.fixed.size() && t.fixed[fixed].before <= e; ++fixed) {
+      tableNames.emplace_back();
+      tableCharges.push_back(t.fixed[fixed].charge);
+    }
+    if (e == t.entries.size()) break;
+    tableNames.emplace_back(t.entries.name(e));
+    tableCharges.push_back(t.entries.value(e).charge);
+  }
+  check(tableNames.size() == names.size(), "destination count " +
+                                               std::to_string(tableNames.size()) + " against " +
+                                               std::to_string(names.size()));
   for (std::size_t i = 0; i < names.size(); ++i) {
-    check(totals.callNameTable[i] == names[i], "destination entry " + std::to_string(i) + " '" +
-                                                   visible(totals.callNameTable[i]) +
-                                                   "' against '" + visible(names[i]) + "'");
-    check(totals.callNameCharge[i] == charges[i], "destination charge " + std::to_string(i) + ": " +
-                                                      std::to_string(totals.callNameCharge[i]) +
-                                                      " against " + std::to_string(charges[i]));
+    check(tableNames[i] == names[i], "destination entry " + std::to_string(i) + " '" +
+                                         visible(tableNames[i]) + "' against '" +
+                                         visible(names[i]) + "'");
+    check(tableCharges[i] == charges[i], "destination charge " + std::to_string(i) + ": " +
+                                             std::to_string(tableCharges[i]) + " against " +
+                                             std::to_string(charges[i]));
   }
 }
 

@@ -1,7 +1,7 @@
 // Fuzzes the log reader over random layouts: numeric and month-name dates, any date
 // separators, both destination forms, start or end times, any key length, and columns
 // anywhere (even far outside a line), for any program slot, today and closing days.
-// The log is read twice: once as a period loading reads it, in reads of chosen sizes,
+// The log is read twice: once by a period loading, by position in reads of chosen sizes,
 // and once line by line with every line parsed whole and every call added; both must
 // leave the same totals, and the destination table must be the one a plain linear
 // scan builds. Every record must stay within its fields.
@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // As a period loading reads the log.
   const auto loaded = prepare(s, log, false);
-  mibo::readProgramLog(*loaded->ctx, s.program);
+  mibo::loadPeriod(*loaded->ctx);
   mibo::fuzz::checkClampedTotals(*loaded->ctx);
 
   // Line by line, every line parsed whole.
@@ -154,8 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (mibo::isInPeriod(ctx.calendar, call.year, call.month, call.day, 0, 0)) {
       names.add(call.destinationName, s.layout.keyLength, call.charge);
     }
-    mibo::accumulateCall(ctx, s.program, call);
   }
+  mibo::fuzz::referenceLoad(ctx);
   names.compare(ctx.totals);
 
   const std::string difference = mibo::fuzz::totalsDifference(loaded->ctx->totals, ctx.totals);

@@ -1,9 +1,8 @@
 // Fuzzes whole period loadings over random files: the input holds a main configuration,
 // two logs, a net file and an adjustment file, split at FF FF marks; each file comes in
 // reads of chosen sizes, perhaps ending in a read error. The programs of the
-// configuration read the two logs in turn, by position, in small pieces side by side,
-// keeping what they read of each log from one loading to the next (its index, and the
-// calls of the parts read, as many as the room chosen for them takes). The run starts the
+// configuration read the two logs in turn, by position, in small parts side by side,
+// keeping each log's index from one loading to the next. The run starts the
 // program's way, then steps through chosen periods back and forth, a log appended to,
 // rewritten or left to settle before each step, and finally returns to today; at every
 // period the loading must agree with a plain loading that parses every line of the logs
@@ -104,11 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   h->files.files[kLogs[1]] = files[2];
   h->files.files["mibo.bil"] = files[3];
   h->files.files["mibo.dat"] = files[4];
-  // Logs read in small pieces on a few threads, and a change of a log before each step.
-  ctx.logPieceBytes = 8 + static_cast<std::uint64_t>(choices.byte()) * 16;
+  // Logs read in small parts on a few threads, and a change of a log before each step.
+  ctx.logPartBytes = 8 + static_cast<std::uint64_t>(choices.byte()) * 16;
   ctx.logReaders = 1 + choices.below(3);
-  // Room to keep from a few calls to the usual.
-  ctx.maxKeptCalls = static_cast<std::int64_t>(ctx.logPieceBytes % 97);
   std::vector<std::uint8_t> changes(steps.size() + 1);
   for (std::uint8_t& change : changes) change = choices.byte();
 

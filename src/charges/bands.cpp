@@ -1,7 +1,7 @@
 // Sorting the telephone charge of the shown period into the company's time bands by each
 // call's start and end, and the band totals the screens derive from the accumulators.
-#include "charges/charges.h"
 #include "charges/charges_internal.h"
+#include "charges/loading.h"
 
 namespace mibo {
 
@@ -10,9 +10,8 @@ constexpr std::int32_t k0800 = 28800;
 constexpr std::int32_t k1900 = 68400;
 constexpr std::int32_t k2200 = 79200;
 constexpr std::int32_t k2300 = 82800;
-// Adds a call's charge to the band accumulators of the totals or of a program's sums.
-template <class Target>
-void addCallBands(Target& t, const CallRecord& call, bool holiday) {
+// Adds a call's charge to the band accumulators.
+void addCallBands(CallFigures& t, const CallRecord& call, bool holiday) {
   const std::int64_t start = call.startSeconds;
   const std::int64_t end = start + call.durationSeconds;
   if (holiday) {
@@ -27,15 +26,11 @@ void addCallBands(Target& t, const CallRecord& call, bool holiday) {
 }  // namespace
 
 void classifyCallBands(Context& ctx, const CallRecord& call) {
-  classifyCallBands(ctx, call, isHolidayOrWeekend(call.month, call.day, call.dayNumber));
+  addCallBands(ctx.totals, call, isHolidayOrWeekend(call.month, call.day, call.dayNumber));
 }
 
-void classifyCallBands(Context& ctx, const CallRecord& call, bool holiday) {
-  addCallBands(ctx.totals, call, holiday);
-}
-
-void classifyCallBands(const CallRecord& call, bool holiday, ProgramSums& sums) {
-  addCallBands(sums, call, holiday);
+void classifyCallBands(const CallRecord& call, bool holiday, CallFigures& figures) {
+  addCallBands(figures, call, holiday);
 }
 
 std::int32_t bandTotal(const Context& ctx, TimeBand band) {

@@ -1,128 +1,179 @@
 // The destination table of the shown period for the best-ten list: each call counts under
 // the first entry that matches it over the entry's own length (or the key length), found
-// through a hash index of entry prefixes so the cost per call stays small and bounded.
+// by looking its name up cut at the lengths of the entries, and at its key length among
+// the longer entries cut to it, so the cost per call stays small however many there are.
 #include <algorithm>
-#include <cstring>
 
-#include "charges/charges.h"
-#include "charges/charges_internal.h"
+#include "charges/loading.h"
 
 namespace mibo {
 
 namespace {
 
-using Slot = CallNameIndex::Slot;
-constexpr std::uint32_t kHashBasis = 2166136261U;
-constexpr std::uint32_t kHashPrime = 16777619U;
-constexpr std::size_t kSlotMask = CallNameIndex::kSlots - 1;
-static_assert((CallNameIndex::kSlots & kSlotMask) == 0, "slot count must be a power of two");
-static_assert(kCallNames * kCallNameLength * 3 / 2 < CallNameIndex::kSlots,
-              "the index must never fill up");
+constexpr std::uint32_t kNone = NameTable<CallNameEntry>::kNone;
 
-// One more byte into a running prefix hash.
-constexpr std::uint32_t hashStep(std::uint32_t hash, char c) {
-  return (hash ^ static_cast<unsigned char>(c)) * kHashPrime;
+std::size_t madeEntries(const CallNameTable& t) {
+  return t.entries.size() + t.fixed.size();
 }
 
-// The slot that holds a key, or the free slot where it would go.
-Slot& probe(const Totals& t, CallNameIndex& index, std::uint32_t hash, const char* key,
-            int length) {
-  std::size_t pos = hash & kSlotMask;
-  for (;;) {
-    Slot& slot = index.slots[pos];
-    if (slot.entry < 0) return slot;
-    if (slot.hash == hash && slot.length == length &&
-        std::memcmp(t.callNameTable[static_cast<std::size_t>(slot.entry)].data(), key,
-                    static_cast<std::size_t>(length)) == 0) {
-      return slot;
-    }
-    pos = (pos + 1) & kSlotMask;
-  }
+// Notes entry e cut to a key length shorter than it, when no earlier entry has that cut.
+void indexCut(CallNameTable& t, std::uint32_t e, int length) {
+  const std::string_view name = t.entries.name(e);
+  const auto cut = static_cast<std::size_t>(length);
+  if (name.size() <= cut) return;
+  bool added = false;
+  const std::uint32_t at = t.cuts.insert(name.substr(0, cut), &added);
+  if (added) t.cuts.value(at) = e;
 }
 
-// Adds entry i, the next one in table order, to the index.
-void indexEntry(Totals& t, int i) {
-  CallNameIndex& index = t.callNameIndex;
-  const std::string& entry = t.callNameTable[static_cast<std::size_t>(i)];
-  index.indexed = i + 1;
-  if (entry.empty()) {
-    if (index.firstEmpty < 0) index.firstEmpty = i;
+// Cuts every entry to a key length, the first time a call of that length needs them.
+void cutEntries(CallNameTable& t, int length) {
+  if (((t.cutLengths >> length) & 1U) != 0) return;
+  t.cutLengths |= std::uint32_t{1} << length;
+  for (std::uint32_t e = 0; e < t.entries.size(); ++e) indexCut(t, e, length);
+}
+
+// The first entry with a name, -1 for none: the first or the second entry, since only one
+// is kept without a name.
+std::int64_t firstNamed(const CallNameTable& t) {
+  if (t.entries.size() > 0 && !t.entries.name(0).empty()) return 0;
+  return t.entries.size() > 1 ? 1 : -1;
+}
+
+void addTo(CallNameTable& t, std::uint32_t e, std::int32_t charge) {
+  std::int32_t& total = t.entries.value(e).charge;
+  addSaturated(total, charge);
+  t.largestCharge = std::max(t.largestCharge, total);
+}
+
+// A new entry kept with its name; a table that is full lists no more destinations (their
+// calls still count in every total).
+void makeEntry(CallNameTable& t, std::string_view name, int keyLength, std::int32_t charge) {
+  if (madeEntries(t) >= static_cast<std::size_t>(kCallNames)) return;
+  bool added = false;
+  const std::uint32_t e = t.entries.insert(name, &added);
+  if (e == kNone) return;
+  if (!added) {
+    addTo(t, e, charge);
     return;
   }
-  if (index.firstNonEmpty < 0) index.firstNonEmpty = i;
-  const int length = static_cast<int>(std::min<std::size_t>(entry.size(), kCallNameLength));
-  std::uint32_t hash = kHashBasis;
-  for (int j = 1; j <= length; ++j) {
-    hash = hashStep(hash, entry[static_cast<std::size_t>(j - 1)]);
-    Slot& slot = probe(t, index, hash, entry.data(), j);
-    if (slot.entry < 0) {
-      slot.entry = static_cast<std::int16_t>(i);
-      slot.hash = hash;
-      slot.length = static_cast<std::int16_t>(j);
-    }
-    // Entries come in table order, so the first one recorded is the first in the table.
-    if (slot.prefixed < 0) slot.prefixed = static_cast<std::int16_t>(i);
-    if (static_cast<std::size_t>(j) == entry.size() && slot.exact < 0) {
-      slot.exact = static_cast<std::int16_t>(i);
-    }
+  t.entries.value(e) = {charge, static_cast<std::int16_t>(keyLength)};
+  t.entryLengths |= std::uint32_t{1} << name.size();
+  for (int length = 1; length <= kCallNameLength; ++length) {
+    if (((t.cutLengths >> length) & 1U) != 0) indexCut(t, e, length);
   }
+  t.largestCharge = std::max(t.largestCharge, charge);
 }
 
-// Brings the index up to the table: new entries are added, a shrunk table re-indexed.
-void syncIndex(Totals& t) {
-  const int count = std::clamp(t.callNameCount, 0, kCallNames);
-  if (t.callNameIndex.indexed > count) t.callNameIndex = CallNameIndex{};
-  while (t.callNameIndex.indexed < count) indexEntry(t, t.callNameIndex.indexed);
-}
-
-// The smaller of two entry numbers where -1 means none.
-int firstOf(int a, int b) {
-  if (a < 0) return b;
-  if (b < 0) return a;
-  return std::min(a, b);
+// A call under key length 0: a name cut to nothing counts under the first entry with a
+// name, else it makes an entry of its own, which the calls after it never match; a call
+// without a name counts under the first entry.
+void addKeyZeroCall(CallNameTable& t, bool named, std::int32_t charge) {
+  if (t.entries.size() == 0) {
+    makeEntry(t, "", 0, charge);
+  } else if (!named) {
+    addTo(t, 0, charge);
+  } else if (const std::int64_t first = firstNamed(t); first >= 0) {
+    addTo(t, static_cast<std::uint32_t>(first), charge);
+  } else if (madeEntries(t) < static_cast<std::size_t>(kCallNames)) {
+    t.fixed.push_back({t.entries.size(), charge});
+    t.largestCharge = std::max(t.largestCharge, charge);
+  }
 }
 
 }  // namespace
 
-int findCallName(Totals& t, std::string_view name, int keyLength) {
-  syncIndex(t);
+int findCallName(CallNameTable& t, std::string_view name, int keyLength) {
   const int key = std::clamp(keyLength, 0, kCallNameLength);
-  const CallNameIndex& index = t.callNameIndex;
-  // With no significant characters every filled entry matches; an empty entry still
-  // matches only an empty name.
-  if (name.empty()) return key == 0 ? (index.indexed > 0 ? 0 : -1) : index.firstEmpty;
-  if (key == 0) return index.firstNonEmpty;
-  // An entry matches exactly when the entry cut to the key length is a prefix of the name
-  // cut to it: an entry no longer than the key is a whole prefix, a longer one must agree
-  // over all the key's characters.
-  const int length =
-      static_cast<int>(std::min<std::size_t>(name.size(), static_cast<std::size_t>(key)));
-  int best = -1;
-  std::uint32_t hash = kHashBasis;
-  for (int j = 1; j <= length; ++j) {
-    hash = hashStep(hash, name[static_cast<std::size_t>(j - 1)]);
-    const Slot& slot = probe(t, t.callNameIndex, hash, name.data(), j);
-    if (slot.entry < 0) break;  // no entry begins with this prefix, nor with a longer one
-    best = firstOf(best, slot.exact);
-    if (j == key) best = firstOf(best, slot.prefixed);
+  if (name.empty()) {
+    // An empty entry matches only an empty name; with no significant characters every
+    // entry does.
+    if (key == 0) return t.entries.size() > 0 ? 0 : -1;
+    const std::uint32_t e = t.entries.find("");
+    return e == kNone ? -1 : static_cast<int>(e);
   }
-  return best;
+  if (key == 0) return static_cast<int>(firstNamed(t));
+  const std::string_view cut = name.substr(0, std::min(name.size(), static_cast<std::size_t>(key)));
+  // An entry made from the same cut under the same key length is the first to match it: no
+  // entry before it matched when it was made.
+  const std::uint32_t same = t.entries.find(cut);
+  if (same != kNone && t.entries.value(same).keyLength == key) return static_cast<int>(same);
+  // An entry matches exactly when it is a beginning of the cut name (over its own length,
+  // no longer than the key), or is longer than the key and begins with the cut name.
+  std::uint32_t best = kNone;
+  for (std::size_t length = 1; length <= cut.size(); ++length) {
+    if (((t.entryLengths >> length) & 1U) == 0) continue;
+    best = std::min(best, t.entries.find(cut.substr(0, length)));
+  }
+  if (cut.size() == static_cast<std::size_t>(key)) {
+    cutEntries(t, key);
+    if (const std::uint32_t at = t.cuts.find(cut); at != kNone) {
+      best = std::min(best, t.cuts.value(at));
+    }
+  }
+  return best == kNone ? -1 : static_cast<int>(best);
 }
 
-void addCallToNameTable(Totals& t, std::string_view name, int keyLength, std::int32_t charge) {
-  const int found = findCallName(t, name, keyLength);
-  if (found >= 0) {
-    addSaturated(t.callNameCharge[static_cast<std::size_t>(found)], charge);
+void addCallToNameTable(CallNameTable& t, std::string_view name, int keyLength,
+                        std::int32_t charge) {
+  const int key = std::clamp(keyLength, 0, kCallNameLength);
+  if (key == 0) {
+    addKeyZeroCall(t, !name.empty(), charge);
     return;
   }
-  // A full table lists no more destinations; their calls still count in every total.
-  if (t.callNameCount >= kCallNames) return;
-  const auto i = static_cast<std::size_t>(t.callNameCount);
-  const auto key = static_cast<std::size_t>(std::clamp(keyLength, 0, kCallNameLength));
-  t.callNameTable[i].assign(name.substr(0, std::min(name.size(), key)));
-  t.callNameCharge[i] = charge;
-  ++t.callNameCount;
-  indexEntry(t, static_cast<int>(i));
+  if (const int found = findCallName(t, name, key); found >= 0) {
+    addTo(t, static_cast<std::uint32_t>(found), charge);
+    return;
+  }
+  makeEntry(t, name.substr(0, std::min(name.size(), static_cast<std::size_t>(key))), key, charge);
+}
+
+void addPartNames(CallNameTable& t, const PartNames& names) {
+  if (names.keyLength() > 0) {
+    // Each name as its calls would: the first matches the same entry as every later one.
+    for (const std::uint32_t name : names.listed()) {
+      addCallToNameTable(t, names.name(name), names.keyLength(), names.charge(name));
+    }
+    return;
+  }
+  // Under key length 0 the order of the calls matters only for the first, which may make
+  // the first entry; the calls without a name count under that one.
+  const PartNames::KeyZero& k = names.keyZero();
+  std::size_t next = 0;
+  if (k.namedFirst) addKeyZeroCall(t, true, k.named[next++]);
+  if (k.unnamed) addKeyZeroCall(t, false, k.unnamedCharge);
+  if (next == k.named.size()) return;
+  if (const std::int64_t first = firstNamed(t); first >= 0) {
+    addTo(t, static_cast<std::uint32_t>(first), k.namedCharge - (next > 0 ? k.named[0] : 0));
+    return;
+  }
+  for (; next < k.named.size(); ++next) addKeyZeroCall(t, true, k.named[next]);
+}
+
+std::size_t callNameCount(const CallNameTable& table) {
+  return madeEntries(table);
+}
+
+std::vector<RankedCallName> rankCallNames(const CallNameTable& t, std::size_t count) {
+  std::vector<RankedCallName> best;
+  if (count == 0) return best;
+  // In the order first met, each entry goes in after those with an equal charge or more.
+  const auto consider = [&](std::string_view name, std::int32_t charge) {
+    if (best.size() == count && charge <= best.back().charge) return;
+    const auto at = std::upper_bound(
+        best.begin(), best.end(), charge,
+        [](std::int32_t value, const RankedCallName& entry) { return value > entry.charge; });
+    best.insert(at, {name, charge});
+    if (best.size() > count) best.pop_back();
+  };
+  std::size_t fixed = 0;
+  for (std::uint32_t e = 0; e <= t.entries.size(); ++e) {
+    for (; fixed < t.fixed.size() && t.fixed[fixed].before <= e; ++fixed) {
+      consider({}, t.fixed[fixed].charge);
+    }
+    if (e < t.entries.size()) consider(t.entries.name(e), t.entries.value(e).charge);
+  }
+  return best;
 }
 
 }  // namespace mibo

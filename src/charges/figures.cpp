@@ -178,18 +178,4 @@ std::int32_t netListTotal(const Configuration& config, const Totals& totals) {
   return total;
 }
 
-void rankCallNames(Totals& totals) {
-  const int count = std::clamp(totals.callNameCount, 0, kCallNames);
-  // Exchange sort of neighbours; equal charges never move, so ties keep first-met order.
-  for (int pass = count; pass > 1; --pass) {
-    for (int i = 0; i + 1 < pass; ++i) {
-      const auto a = static_cast<std::size_t>(i);
-      if (totals.callNameCharge[a] < totals.callNameCharge[a + 1]) {
-        std::swap(totals.callNameCharge[a], totals.callNameCharge[a + 1]);
-        std::swap(totals.callNameTable[a], totals.callNameTable[a + 1]);
-      }
-    }
-  }
-}
-
 }  // namespace mibo

@@ -87,8 +87,4 @@ std::int64_t netListAmount(const Totals& totals, int net, bool withTax);
 // The net list's total: the plain fees of the nets not folded into another.
 std::int32_t netListTotal(const Configuration& config, const Totals& totals);
 
-// Sorts the destination table as the best ten lists it, highest charge first; equal
-// charges keep the order in which they were first met.
-void rankCallNames(Totals& totals);
-
 }  // namespace mibo

@@ -1,9 +1,14 @@
-// Cutting a log into pieces at line starts, and joining the pieces' segments.
+// A log's index: cutting the log into parts at line starts, classifying each line by the
+// program's layout, joining the parts' segments, and the parts a loading adds up.
 #include "charges/log_index.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+
+#include "charges/loading.h"
+#include "charges/log_fields.h"
+#include "charges/log_line.h"
 
 namespace mibo::detail {
 
@@ -31,7 +36,6 @@ std::int64_t lineStartFrom(const RandomAccessFile& file, std::uint64_t from, std
 LogSegment joined(const LogSegment& a, const LogSegment& b) {
   LogSegment out = a;
   out.charges += b.charges;
-  out.lines += b.lines;
   if (b.firstKey >= 0) {
     out.firstKey = a.firstKey < 0 ? b.firstKey : std::min(a.firstKey, b.firstKey);
     out.lastKey = a.lastKey < 0 ? b.lastKey : std::max(a.lastKey, b.lastKey);
@@ -41,14 +45,14 @@ LogSegment joined(const LogSegment& a, const LogSegment& b) {
 
 }  // namespace
 
-std::vector<std::uint64_t> pieceStarts(const RandomAccessFile& file, std::uint64_t size,
-                                       std::uint64_t pieceBytes) {
+std::vector<std::uint64_t> partStarts(const RandomAccessFile& file, std::uint64_t size,
+                                      std::uint64_t partBytes) {
   std::vector<std::uint64_t> starts{0};
-  if (pieceBytes == 0) return starts;
-  for (std::uint64_t nominal = pieceBytes; nominal < size; nominal += pieceBytes) {
-    const std::uint64_t limit = std::min(size, nominal + pieceBytes);
+  if (partBytes == 0) return starts;
+  for (std::uint64_t nominal = partBytes; nominal < size; nominal += partBytes) {
+    const std::uint64_t limit = std::min(size, nominal + partBytes);
     const std::int64_t start = lineStartFrom(file, nominal, limit);
-    // A read error here is met again, and reported, by the piece before.
+    // A read error here is met again, and reported, by the part before.
     if (start < 0) break;
     const auto at = static_cast<std::uint64_t>(start);
     if (at < limit && at > starts.back()) starts.push_back(at);
@@ -56,11 +60,11 @@ std::vector<std::uint64_t> pieceStarts(const RandomAccessFile& file, std::uint64
   return starts;
 }
 
-LogIndex joinPieces(std::vector<PieceIndex>& pieces) {
+LogIndex joinParts(std::vector<PartIndex>& parts) {
   LogIndex index;
-  for (PieceIndex& piece : pieces) {
-    for (const LogSegment& segment : piece.segments) {
-      // A month that runs over the border of two pieces is one segment again.
+  for (PartIndex& part : parts) {
+    for (const LogSegment& segment : part.segments) {
+      // A month that runs over the border of two parts is one segment again.
       if (!index.segments.empty() && index.segments.back().firstKey == segment.firstKey &&
           index.segments.back().lastKey == segment.lastKey) {
         index.segments.back() = joined(index.segments.back(), segment);
@@ -68,8 +72,8 @@ LogIndex joinPieces(std::vector<PieceIndex>& pieces) {
         index.segments.push_back(segment);
       }
     }
-    if (piece.ended) {
-      index.readError = piece.readError;
+    if (part.ended) {
+      index.readError = part.readError;
       break;
     }
   }
@@ -89,24 +93,141 @@ LogIndex joinPieces(std::vector<PieceIndex>& pieces) {
 
 namespace mibo {
 
-std::vector<IndexStep> stepsFor(const LogIndex& index, const WantedMonths& wanted,
-                                std::uint64_t partBytes) {
-  std::vector<IndexStep> steps;
+LogParts partsFor(const LogIndex& index, const WantedMonths& wanted, std::uint64_t partBytes) {
+  LogParts out;
   const std::vector<LogSegment>& segments = index.segments;
+  bool reading = false;  // the last segment is in the last part
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const std::uint64_t end =
         i + 1 < segments.size() ? segments[i + 1].begin : RangeSource::kToTheEnd;
-    const bool read = wanted.wants(segments[i]);
-    if (!steps.empty() && steps.back().read && read &&
-        (partBytes == 0 || steps.back().end - steps.back().begin < partBytes)) {
-      steps.back().end = end;
-    } else if (!steps.empty() && !steps.back().read && !read) {
-      steps.back().charges += segments[i].charges;
+    if (!wanted.wants(segments[i])) {
+      out.chargesAfter += segments[i].charges;
+      reading = false;
+      continue;
+    }
+    LogPart* last = out.parts.empty() ? nullptr : &out.parts.back();
+    if (reading && (partBytes == 0 || last->end - last->begin < partBytes)) {
+      last->end = end;
     } else {
-      steps.push_back({read, segments[i].begin, end, read ? 0 : segments[i].charges});
+      out.parts.push_back({segments[i].begin, end, out.chargesAfter});
+      out.chargesAfter = 0;
+    }
+    reading = true;
+  }
+  return out;
+}
+
+namespace {
+
+// The year, month, month key and charge that the indexing of a log takes from a line.
+struct DateCharge {
+  std::int16_t year = 0;
+  std::int16_t month = 0;
+  int key = -1;
+  std::int32_t charge = 0;
+};
+
+// What the indexing of a log needs of each line by the program's layout: whether the line
+// is accepted, its month as written and its charge, as parseLogLine gives them.
+class IndexClassify {
+ public:
+  explicit IndexClassify(const SoftwareEntry& entry) : entry_(&entry), quick_(entry) {}
+  // What one part's reading remembers from line to line.
+  using State = detail::QuickFields::DateSeen;
+  // A whole line without its line end, where the reader holds it.
+  IndexedLine operator()(State& state, const unsigned char* text, std::size_t length) const {
+    DateCharge fields;
+    const int quick = quick_.readKeyed(text, length, fields, state);
+    if (quick < 0) {
+      LineBuffer line;
+      line.setLine(std::string_view(reinterpret_cast<const char*>(text), length));
+      return (*this)(state, line);
+    }
+    IndexedLine out;
+    if (quick == 0) return out;
+    out.accepted = true;
+    out.key = fields.key;
+    out.charge = fields.charge;
+    return out;
+  }
+  // A line or piece read the careful way.
+  IndexedLine operator()(State&, const LineBuffer& line) const {
+    CallRecord call;
+    IndexedLine out;
+    if (detail::checkedLogDate(line, *entry_, call) != LogLineFault::None) return out;
+    out.accepted = true;
+    out.key = monthKey(call.year, call.month);
+    out.charge = detail::parseCharge(line, *entry_);
+    return out;
+  }
+
+ private:
+  const SoftwareEntry* entry_;
+  detail::QuickFields quick_;
+};
+
+// The month keys whose written lines some period of the loading may hold: the periods'
+// start and end months and, where an end time moves a call on the 1st into the month
+// before, the months after them.
+WantedMonths wantedMonths(const Context& ctx, bool endTimes) {
+  WantedMonths wanted;
+  const int nets = std::clamp(ctx.config.netCount, 0, kMaxNets);
+  const auto want = [&](int year, int month) {
+    const int key = monthKey(year, month);
+    wanted.add(key);
+    if (!endTimes || key < 0) return;
+    // Month 13 (a name not recognised) steps back to December of the same year.
+    if (const int after = monthKey(year, month + 1); after >= 0) wanted.add(after);
+    if (month == 12) wanted.add(monthKey(detail::nextYear2(year), 1));
+  };
+  for (const auto& row : ctx.calendar.periodTable) {
+    for (int slot = 0; slot <= nets; ++slot) {
+      const AggregationPeriod& period = row[static_cast<std::size_t>(slot)];
+      want(period.startYear, period.startMonth);
+      want(period.endYear, period.endMonth);
     }
   }
-  return steps;
+  return wanted;
+}
+
+}  // namespace
+
+void indexProgramLogs(Context& ctx, const std::vector<std::unique_ptr<RandomAccessFile>>& files) {
+  std::vector<IndexJob<IndexClassify>> jobs;
+  std::vector<std::size_t> programs;
+  for (std::size_t sw = 0; sw < files.size() && sw < ctx.logMemos.size(); ++sw) {
+    LogMemo& memo = ctx.logMemos[sw];
+    const RandomAccessFile* file = files[sw].get();
+    if (file == nullptr) {
+      memo = LogMemo{};
+      continue;
+    }
+    if (memo.reusable && memo.identity == file->identity()) continue;
+    jobs.push_back({file, IndexClassify(ctx.config.softwareTable[sw]), {}});
+    programs.push_back(sw);
+  }
+  if (jobs.empty()) return;
+  const int threads =
+      ctx.logReaders > 0 ? ctx.logReaders : std::min(usableProcessors(), kMaxIndexThreads);
+  indexLogs(jobs, threads, ctx.logPartBytes > 0 ? ctx.logPartBytes : kIndexPartBytes,
+            logLineReaders(ctx, threads));
+  for (std::size_t j = 0; j < jobs.size(); ++j) {
+    LogMemo& memo = ctx.logMemos[programs[j]];
+    memo.identity = jobs[j].file->identity();
+    memo.index = std::move(jobs[j].index);
+    // A file that may yet change within its times' granularity is read again next time.
+    memo.reusable = jobs[j].file->settled() && !memo.index.readError;
+  }
+}
+
+LogParts programLogParts(const Context& ctx, int sw, const LogIndex& index,
+                         std::uint64_t partBytes) {
+  if (sw < 0 || sw >= kMaxPrograms) return {};
+  // After a read error the index holds only what came before it: the log is read from
+  // its start, as a loading without an index would.
+  if (index.readError) return {{{0, RangeSource::kToTheEnd, 0}}, 0};
+  const SoftwareEntry& entry = ctx.config.softwareTable[static_cast<std::size_t>(sw)];
+  return partsFor(index, wantedMonths(ctx, entry.timeIsEnd == 1), partBytes);
 }
 
 }  // namespace mibo

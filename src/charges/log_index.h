@@ -1,8 +1,8 @@
 // Where in a log the lines of each month lie and what its lines add to the grand total:
 // what one reading of the whole log gives that does not depend on the period, so that a
 // loading of another period reads only the parts some period can hold while the log is
-// unchanged. Large logs are read in pieces side by side, the pieces' findings joined in
-// file order.
+// unchanged. Large logs are indexed in parts side by side, the parts' segments joined in
+// file order. (The chunks' words: charges/loading.h.)
 #pragma once
 
 #include <algorithm>
@@ -19,10 +19,15 @@
 
 namespace mibo {
 
-// A line's year and month as one number, year * 16 + month, for the dates a period can
-// hold (years 0-99, months 0-15); -1 for every other date.
+// A line's year and month as one number, year * kKeyMonths + month, for the dates a
+// period can hold (two-digit years, months 0-15); -1 for every other date.
+constexpr int kKeyYears = 100;
+constexpr int kKeyMonths = 16;
+constexpr int kMonthKeys = kKeyYears * kKeyMonths;
 constexpr int monthKey(int year, int month) {
-  return year >= 0 && year <= 99 && month >= 0 && month <= 15 ? year * 16 + month : -1;
+  return year >= 0 && year < kKeyYears && month >= 0 && month < kKeyMonths
+             ? year * kKeyMonths + month
+             : -1;
 }
 
 // What the indexing needs to know of one line (or piece of a long line).
@@ -58,30 +63,33 @@ class WantedMonths {
   bool everything_ = false;
 };
 
-// One step of a loading that takes a log's index: read the lines from begin to end, or
-// take the charges of lines no period holds.
-struct IndexStep {
-  bool read = false;
+// A part of a log a loading adds up: its lines from begin to end, and the charges of the
+// segments between it and the part before, which no period of the loading holds.
+struct LogPart {
   std::uint64_t begin = 0;
   std::uint64_t end = 0;
-  std::int64_t charges = 0;
+  std::int64_t chargesBefore = 0;
 };
-// The steps in file order; neighbouring wanted segments are read in one go, up to about
+// The parts of a log in file order, and the charges of the segments after the last.
+struct LogParts {
+  std::vector<LogPart> parts;
+  std::int64_t chargesAfter = 0;
+};
+// The parts of a log's wanted segments: neighbouring ones are read as one, up to about
 // partBytes at a time (0: no limit) so that a long read can be shared among threads.
-std::vector<IndexStep> stepsFor(const LogIndex& index, const WantedMonths& wanted,
-                                std::uint64_t partBytes = 0);
+LogParts partsFor(const LogIndex& index, const WantedMonths& wanted, std::uint64_t partBytes = 0);
 
 namespace detail {
 
 // Lines of one segment run on while their month keys stay in its range; a line outside
 // begins a new segment once the segment has this many bytes, or at once in the first
-// segment of a piece, whose beginning is only where the piece was cut.
+// segment of a part, whose beginning is only where the part was cut.
 constexpr std::uint64_t kMinSegmentBytes = 4096;
 // More segments than this in one log are joined in pairs: a log in no order of dates
 // still costs little memory.
 constexpr std::size_t kMaxSegments = 4096;
 
-// Builds the segments of one piece of a log from its lines in order.
+// Builds the segments of one part of a log from its lines in order.
 class SegmentBuilder {
  public:
   explicit SegmentBuilder(std::uint64_t begin) { current_.begin = begin; }
@@ -106,7 +114,6 @@ class SegmentBuilder {
       }
     }
     current_.charges += line.charge;
-    ++current_.lines;
   }
   std::vector<LogSegment> finish() {
     done_.push_back(current_);
@@ -118,29 +125,29 @@ class SegmentBuilder {
   std::vector<LogSegment> done_;
 };
 
-// What one piece of a log gave.
-struct PieceIndex {
+// What one part of a log gave.
+struct PartIndex {
   std::vector<LogSegment> segments;
-  bool ended = false;  // a Ctrl-Z or a read error ended the text in this piece
+  bool ended = false;  // a Ctrl-Z or a read error ended the text in this part
   bool readError = false;
 };
 
-// Where the pieces of a log begin: at the first line that begins at or after each
-// multiple of pieceBytes. Always holds 0.
-std::vector<std::uint64_t> pieceStarts(const RandomAccessFile& file, std::uint64_t size,
-                                       std::uint64_t pieceBytes);
+// Where the parts of a log begin: at the first line that begins at or after each
+// multiple of partBytes. Always holds 0.
+std::vector<std::uint64_t> partStarts(const RandomAccessFile& file, std::uint64_t size,
+                                      std::uint64_t partBytes);
 
-// Joins the pieces' findings in file order, up to the first that ended the text.
-LogIndex joinPieces(std::vector<PieceIndex>& pieces);
+// Joins the parts' findings in file order, up to the first that ended the text.
+LogIndex joinParts(std::vector<PartIndex>& parts);
 
-// Indexes the piece from `begin` to `end` with classify: classify(state, text, length)
+// Indexes the part from `begin` to `end` with classify: classify(state, text, length)
 // for a whole line handed over where the reader holds it (without its line end), and
 // classify(state, LineBuffer) for a line or piece read the careful way; state, a
-// Classify::State, lives for the piece.
+// Classify::State, lives for the part.
 template <class Classify>
-PieceIndex indexPiece(const RandomAccessFile& file, std::uint64_t begin, std::uint64_t end,
-                      const Classify& classify, DosLineReader& r, LineBuffer& line) {
-  PieceIndex piece;
+PartIndex indexPart(const RandomAccessFile& file, std::uint64_t begin, std::uint64_t end,
+                    const Classify& classify, DosLineReader& r, LineBuffer& line) {
+  PartIndex part;
   SegmentBuilder segments(begin);
   typename Classify::State state{};
   r.restart(std::make_unique<RangeSource>(file, begin, end));
@@ -153,10 +160,10 @@ PieceIndex indexPiece(const RandomAccessFile& file, std::uint64_t begin, std::ui
     if (!r.nextPiece(line)) break;
     segments.add(0, false, classify(state, line));
   }
-  piece.segments = segments.finish();
-  piece.readError = r.readError();
-  piece.ended = piece.readError || r.endedByCtrlZ();
-  return piece;
+  part.segments = segments.finish();
+  part.readError = r.readError();
+  part.ended = part.readError || r.endedByCtrlZ();
+  return part;
 }
 
 }  // namespace detail
@@ -169,48 +176,48 @@ struct IndexJob {
   LogIndex index;
 };
 
-// Indexes every job's log, in pieces of about pieceBytes read on up to `threads` threads,
+// Indexes every job's log, in parts of about partBytes read on up to `threads` threads,
 // thread w with readers[w] where there is one, else with a reader of its own.
 template <class Classify>
-void indexLogs(std::vector<IndexJob<Classify>>& jobs, int threads, std::uint64_t pieceBytes,
+void indexLogs(std::vector<IndexJob<Classify>>& jobs, int threads, std::uint64_t partBytes,
                std::vector<DosLineReader*> readers = {}) {
-  struct Piece {
+  struct Part {
     std::size_t job;
     std::uint64_t begin;
     std::uint64_t end;
   };
-  std::vector<Piece> pieces;
-  std::vector<std::size_t> firstPiece;
+  std::vector<Part> parts;
+  std::vector<std::size_t> firstPart;
   for (std::size_t j = 0; j < jobs.size(); ++j) {
-    firstPiece.push_back(pieces.size());
+    firstPart.push_back(parts.size());
     const RandomAccessFile& file = *jobs[j].file;
     const std::vector<std::uint64_t> starts =
-        detail::pieceStarts(file, file.identity().size, pieceBytes);
+        detail::partStarts(file, file.identity().size, partBytes);
     for (std::size_t k = 0; k < starts.size(); ++k) {
-      pieces.push_back(
+      parts.push_back(
           {j, starts[k], k + 1 < starts.size() ? starts[k + 1] : RangeSource::kToTheEnd});
     }
   }
-  firstPiece.push_back(pieces.size());
-  std::vector<detail::PieceIndex> found(pieces.size());
-  threads = std::clamp(threads, 1, static_cast<int>(std::max<std::size_t>(pieces.size(), 1)));
-  // A reader for each thread, its buffers used again from piece to piece.
+  firstPart.push_back(parts.size());
+  std::vector<detail::PartIndex> found(parts.size());
+  threads = std::clamp(threads, 1, static_cast<int>(std::max<std::size_t>(parts.size(), 1)));
+  // A reader for each thread, its buffers used again from part to part.
   std::vector<std::unique_ptr<DosLineReader>> own;
   while (readers.size() < static_cast<std::size_t>(threads)) {
     readers.push_back(own.emplace_back(std::make_unique<DosLineReader>(nullptr)).get());
   }
-  runSideBySide(pieces.size(), threads, [&](std::size_t i, int worker) {
+  runSideBySide(parts.size(), threads, [&](std::size_t i, int worker) {
     LineBuffer line;
-    const Piece& piece = pieces[i];
+    const Part& part = parts[i];
     found[i] =
-        detail::indexPiece(*jobs[piece.job].file, piece.begin, piece.end, jobs[piece.job].classify,
-                           *readers[static_cast<std::size_t>(worker)], line);
+        detail::indexPart(*jobs[part.job].file, part.begin, part.end, jobs[part.job].classify,
+                          *readers[static_cast<std::size_t>(worker)], line);
   });
   for (std::size_t j = 0; j < jobs.size(); ++j) {
-    std::vector<detail::PieceIndex> own(
-        std::make_move_iterator(found.begin() + static_cast<std::ptrdiff_t>(firstPiece[j])),
-        std::make_move_iterator(found.begin() + static_cast<std::ptrdiff_t>(firstPiece[j + 1])));
-    jobs[j].index = detail::joinPieces(own);
+    std::vector<detail::PartIndex> own(
+        std::make_move_iterator(found.begin() + static_cast<std::ptrdiff_t>(firstPart[j])),
+        std::make_move_iterator(found.begin() + static_cast<std::ptrdiff_t>(firstPart[j + 1])));
+    jobs[j].index = detail::joinParts(own);
   }
 }
 

@@ -21,8 +21,6 @@ using detail::byteAt;
 
 namespace {
 
-constexpr int kNameWindow = 35;
-
 // A two-character number field at a column known to lie inside the line.
 std::int32_t twoDigitsInside(const LineBuffer& line, int column) {
   return detail::twoCharNumber(reinterpret_cast<const unsigned char*>(line.text) + column);
@@ -78,17 +76,17 @@ int lastWordEnd(const std::array<unsigned char, kNameWindow>& window) {
 
 namespace detail {
 
-LogLineFault checkedLogDate(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& call) {
-  const int timeColumn = sw.timeColumn;
+LogLineFault checkedLogDate(const LineBuffer& line, const SoftwareEntry& entry, CallRecord& call) {
+  const int timeColumn = entry.timeColumn;
   if (byteAt(line, timeColumn + 2) != ':' || byteAt(line, timeColumn + 5) != ':') {
     return LogLineFault::NoTime;
   }
-  const int dateColumn = sw.dateColumn;
-  if (sw.monthNameColumn == 0) {
+  const int dateColumn = entry.dateColumn;
+  if (entry.monthNameColumn == 0) {
     const unsigned char first = byteAt(line, dateColumn + 2);
     const unsigned char second = byteAt(line, dateColumn + 5);
     bool separated = false;
-    for (char sep : sw.dateSeparators) {
+    for (char sep : entry.dateSeparators) {
       const auto s = static_cast<unsigned char>(sep);
       if (s != 0 && first == s && second == s) {
         separated = true;
@@ -99,11 +97,11 @@ LogLineFault checkedLogDate(const LineBuffer& line, const SoftwareEntry& sw, Cal
   }
 
   call.year = static_cast<std::int16_t>(twoDigits(line, dateColumn));
-  if (sw.monthNameColumn == 0) {
+  if (entry.monthNameColumn == 0) {
     call.month = static_cast<std::int16_t>(twoDigits(line, dateColumn + 3));
     call.day = static_cast<std::int16_t>(twoDigits(line, dateColumn + 6));
   } else {
-    const int nameColumn = sw.monthNameColumn - 1;
+    const int nameColumn = entry.monthNameColumn - 1;
     call.month = 13;
     for (std::size_t m = 0; m < kMonthNames.size(); ++m) {
       const char* name = kMonthNames[m];
@@ -119,19 +117,19 @@ LogLineFault checkedLogDate(const LineBuffer& line, const SoftwareEntry& sw, Cal
   return LogLineFault::None;
 }
 
-std::int32_t parseCharge(const LineBuffer& line, const SoftwareEntry& sw) {
+std::int32_t parseCharge(const LineBuffer& line, const SoftwareEntry& entry) {
   std::int32_t charge = 0;
   for (int i = 0; i < 6; ++i) {
-    const unsigned char c = byteAt(line, sw.chargeColumn + i);
+    const unsigned char c = byteAt(line, entry.chargeColumn + i);
     if (c >= '0' && c <= '9') charge = charge * 10 + (c - '0');
   }
   return charge;
 }
 
-void placeCall(const SoftwareEntry& sw, CallRecord& call, std::int32_t duration,
+void placeCall(const SoftwareEntry& entry, CallRecord& call, std::int32_t duration,
                std::int32_t time) {
   std::int32_t start = time;
-  if (sw.timeIsEnd == 1) {
+  if (entry.timeIsEnd == 1) {
     start = time - duration;
     if (start < 0) {
       start += 86400;
@@ -157,14 +155,14 @@ void placeCall(const SoftwareEntry& sw, CallRecord& call, std::int32_t duration,
   call.durationSeconds = duration;
 }
 
-void parseLogTimes(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& call) {
-  placeCall(sw, call, secondsAt(line, sw.durationColumn), secondsAt(line, sw.timeColumn));
+void parseLogTimes(const LineBuffer& line, const SoftwareEntry& entry, CallRecord& call) {
+  placeCall(entry, call, secondsAt(line, entry.durationColumn), secondsAt(line, entry.timeColumn));
 }
 
 void finishCallRecord(const char* text, std::size_t lineLength, bool lineEnd,
-                      const SoftwareEntry& sw, CallRecord& call, bool dayNumber) {
+                      const SoftwareEntry& entry, CallRecord& call, bool dayNumber) {
   std::array<unsigned char, kNameWindow> window{};
-  const int column = sw.destinationColumn;
+  const int column = entry.destinationColumn;
   // Past the end of the line the window holds zeros.
   if (column >= 0) {
     const auto from = static_cast<std::size_t>(column);
@@ -188,8 +186,8 @@ void finishCallRecord(const char* text, std::size_t lineLength, bool lineEnd,
 
   std::array<char, kNameWindow> name{};
   std::size_t length = 0;
-  if (sw.destinationTrim != 0) {
-    const int shift = sw.monthNameColumn != 0 && call.charge >= 10000 ? 1 : 0;
+  if (entry.destinationTrim != 0) {
+    const int shift = entry.monthNameColumn != 0 && call.charge >= 10000 ? 1 : 0;
     const int end = lastWordEnd(window);
     for (int k = shift; k < end;) {
       const unsigned char c = window[static_cast<std::size_t>(k)];
@@ -214,11 +212,11 @@ void finishCallRecord(const char* text, std::size_t lineLength, bool lineEnd,
   if (dayNumber) call.dayNumber = computeDayNumber(call.year, call.month, call.day);
 }
 
-void finishCallRecord(const LineBuffer& line, const SoftwareEntry& sw, CallRecord& call,
+void finishCallRecord(const LineBuffer& line, const SoftwareEntry& entry, CallRecord& call,
                       bool dayNumber) {
   const std::size_t length = std::min(line.length, LineBuffer::kCapacity);
   const bool lineEnd = length > 0 && line.text[length - 1] == '\n';
-  finishCallRecord(line.text, lineEnd ? length - 1 : length, lineEnd, sw, call, dayNumber);
+  finishCallRecord(line.text, lineEnd ? length - 1 : length, lineEnd, entry, call, dayNumber);
 }
 
 }  // namespace detail

@@ -6,15 +6,13 @@
 #include <string_view>
 #include <type_traits>
 
-#include "charges/call_lookups.h"
-#include "charges/charges.h"
 #include "charges/charges_internal.h"
+#include "charges/loading.h"
 
 namespace mibo {
 
 namespace {
 
-constexpr int kMaxRules = 6;
 constexpr std::int64_t kMinutesPerDay = 1440;
 
 // True when the destination begins with one of the net's names, each compared over its
@@ -47,21 +45,6 @@ bool fitsWindow(const FeeRule& rule, std::int64_t startMinute, std::int64_t endM
 }
 
 }  // namespace
-
-NetNameFilter makeNetNameFilter(const Context& ctx, int keyLength) {
-  NetNameFilter filter;
-  const int nets = std::min(ctx.config.netCount, kMaxNets);
-  for (int n = 0; n < nets; ++n) {
-    const auto ni = static_cast<std::size_t>(n);
-    for (const std::string& slot : ctx.config.netTable[ni].names) {
-      if (slot.empty()) continue;
-      if (keyLength <= 0) filter.anyName[ni] = true;
-      const auto first = static_cast<unsigned char>(slot[0]);
-      filter.firstBytes[ni][first / 64] |= std::uint64_t{1} << (first % 64);
-    }
-  }
-  return filter;
-}
 
 namespace {
 
@@ -162,14 +145,12 @@ std::int64_t billCallToNet(const Context& ctx, Target& t, int n, const CallRecor
 }  // namespace
 
 bool detail::callMatchesNet(const NetEntry& net, std::string_view name, int keyLength) {
-  return matchesNet(net, name, static_cast<std::size_t>(std::clamp(keyLength, 0, 25)));
+  return matchesNet(net, name, static_cast<std::size_t>(std::clamp(keyLength, 0, kCallNameLength)));
 }
 
-void billCallToNets(Context& ctx, const CallRecord& call, int keyLength,
-                    const NetNameFilter* names) {
-  const int nets = std::min(ctx.config.netCount, kMaxNets);
-  const auto key = static_cast<std::size_t>(std::clamp(keyLength, 0, 25));
-  const std::string& name = call.destinationName;
+void billCallToNets(Context& ctx, const CallRecord& call, int keyLength) {
+  const int nets = std::clamp(ctx.config.netCount, 0, kMaxNets);
+  const auto key = static_cast<std::size_t>(std::clamp(keyLength, 0, kCallNameLength));
   for (int n = 0; n < nets; ++n) {
     const auto ni = static_cast<std::size_t>(n);
     const NetEntry& net = ctx.config.netTable[ni];
@@ -180,11 +161,7 @@ void billCallToNets(Context& ctx, const CallRecord& call, int keyLength,
                                      call.day);
     }
     if (!held[0] && !held[1]) continue;
-    if (names != nullptr && !name.empty() &&
-        !names->mayMatch(n, static_cast<unsigned char>(name[0]))) {
-      continue;
-    }
-    if (!matchesNet(net, name, key)) continue;
+    if (!matchesNet(net, call.destinationName, key)) continue;
     billCallToNet(ctx, ctx.totals, n, call, held, [&](int p) {
       return dayIndexInPeriod(ctx.calendar, call.month, call.day, p, n + 1);
     });
@@ -192,14 +169,9 @@ void billCallToNets(Context& ctx, const CallRecord& call, int keyLength,
 }
 
 std::int64_t billCallToNets(const Context& ctx, const CallRecord& call, const DateFacts& date,
-                            NameLookup& names, const NameLookup::Name& name, ProgramSums& sums) {
-  const int nets = std::min(ctx.config.netCount, kMaxNets);
-  // The nets one of whose periods holds the date; the name is looked up only then.
-  const std::uint32_t netBits = (1U << nets) - 1;
-  const std::uint32_t heldNets = ((date.held >> 1) | (date.held >> (kPeriodSlots + 1))) & netBits;
-  if (heldNets == 0) return 0;
+                            std::uint32_t nets, PartSums& sums) {
   std::int64_t reach = 0;
-  for (std::uint32_t bits = heldNets & names.nets(name); bits != 0; bits &= bits - 1) {
+  for (std::uint32_t bits = nets; bits != 0; bits &= bits - 1) {
     const int n = __builtin_ctz(bits);
     const bool held[2] = {date.holds(0, n + 1), date.holds(1, n + 1)};
     reach =
@@ -210,8 +182,8 @@ std::int64_t billCallToNets(const Context& ctx, const CallRecord& call, const Da
   return reach;
 }
 
-void billTierCalls(Context& ctx, const ProgramSums& sums) {
-  for (const ProgramSums::TierCall& tier : sums.tierCalls) {
+void billTierCalls(Context& ctx, const PartSums& sums) {
+  for (const TierCall& tier : sums.tierCalls) {
     const auto ni = static_cast<std::size_t>(tier.net);
     billTierMinutes(ctx.totals, ctx.config.netTable[ni], static_cast<std::size_t>(tier.p), ni,
                     tier.day, tier.minutes);

@@ -191,11 +191,8 @@ std::vector<LogWarning> unopenedLogs(const Context& ctx) {
   std::vector<LogWarning> warnings;
   const int programs = std::clamp(ctx.config.softwareCount, 0, kMaxPrograms);
   for (int sw = 0; sw < programs; ++sw) {
-    // Opened as the loading opens it (line by line when only that opener is replaced),
-    // so that the files of tests count too.
-    const bool opened = ctx.openFile && !ctx.openLog ? openProgramLog(ctx, sw) != nullptr
-                                                     : openProgramLogFile(ctx, sw) != nullptr;
-    if (opened) continue;
+    // Opened as the loading opens it, so that the files of tests count too.
+    if (openProgramLogFile(ctx, sw) != nullptr) continue;
     const std::string& path = ctx.config.softwareTable[static_cast<std::size_t>(sw)].logPath;
     std::error_code ec;
     const bool exists = !path.empty() && std::filesystem::exists(path, ec);
@@ -250,12 +247,9 @@ GatheredReport gatherShownPeriod(Context& ctx, int offset, std::vector<LogWarnin
                           ctx.totals.softwareCharge[0][si], ctx.totals.softwareSeconds[0][si]});
   }
 
-  rankCallNames(ctx.totals);
-  const int names = std::clamp(ctx.totals.callNameCount, 0, kCallNames);
-  for (int i = 0; i < names; ++i) {
-    const auto ii = static_cast<std::size_t>(i);
-    r.destinations.push_back(
-        {shownText(ctx.totals.callNameTable[ii]), ctx.totals.callNameCharge[ii]});
+  const CallNameTable& names = ctx.totals.callNames;
+  for (const RankedCallName& entry : rankCallNames(names, callNameCount(names))) {
+    r.destinations.push_back({shownText(std::string(entry.name)), entry.charge});
   }
 
   const int nets = std::clamp(ctx.config.netCount, 0, kMaxNets);

@@ -21,9 +21,8 @@ long fullYearBefore(int year2, int todayYear) {
 }
 
 // The month (year * 12 + month - 1) of the earliest call of any log that the last loading
-// read, or nullopt when no log holds one. A loading by position keeps each log's index,
-// whose segments say which months their lines write; through the line-file hook there is
-// none, and the logs are read again.
+// read, or nullopt when no log holds one: a loading keeps each log's index, whose
+// segments say which months their lines write.
 std::optional<long> earliestCallMonth(Context& ctx) {
   const int todayYear = ctx.clock->today().year;
   long earliest = LONG_MAX;
@@ -32,23 +31,11 @@ std::optional<long> earliestCallMonth(Context& ctx) {
     earliest = std::min(earliest, fullYearBefore(year2, todayYear) * 12 + month - 1);
   };
   const int programs = std::clamp(ctx.config.softwareCount, 0, kMaxPrograms);
-  if (ctx.openFile && !ctx.openLog) {
-    for (int sw = 0; sw < programs; ++sw) {
-      auto reader = openProgramLog(ctx, sw);
-      if (!reader) continue;
-      const SoftwareEntry& entry = ctx.config.softwareTable[static_cast<std::size_t>(sw)];
-      CallRecord call;
-      while (reader->next(ctx.line)) {
-        if (parseLogLine(entry, ctx.line, call)) consider(call.year, call.month);
-      }
-    }
-  } else {
-    for (int sw = 0; sw < programs; ++sw) {
-      for (const LogSegment& segment : ctx.logMemos[static_cast<std::size_t>(sw)].index.segments) {
-        // Either end of a segment's months may be the earlier one, when they cross a century.
-        for (const int key : {int{segment.firstKey}, int{segment.lastKey}}) {
-          if (key >= 0) consider(key / 16, key % 16);
-        }
+  for (int sw = 0; sw < programs; ++sw) {
+    for (const LogSegment& segment : ctx.logMemos[static_cast<std::size_t>(sw)].index.segments) {
+      // Either end of a segment's months may be the earlier one, when they cross a century.
+      for (const int key : {int{segment.firstKey}, int{segment.lastKey}}) {
+        if (key >= 0) consider(key / 16, key % 16);
       }
     }
   }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "charges/figures.h"
 #include "platform/sjis.h"
@@ -112,19 +113,16 @@ void DrawProgramChargeList(Context& ctx) {
 }
 
 void DrawBestTen(Context& ctx) {
-  Totals& totals = ctx.totals;
-  const int count = std::clamp(totals.callNameCount, 0, kCallNames);
-  rankCallNames(totals);
+  const std::vector<RankedCallName> best = rankCallNames(ctx.totals.callNames, kBestTen);
   PrintFormatted(ctx, 8, 12, ctx.config.settings.windowTitleColor, "%s",
                  sjis("ネット別通話料金ベスト１０").c_str());
-  const int shown = std::min(count, 10);
-  for (int place = 1; place <= shown; ++place) {
-    const auto i = static_cast<std::size_t>(place - 1);
-    formatOutput(ctx, sjis(" %5ld円").c_str(), static_cast<long>(totals.callNameCharge[i]));
+  for (int place = 1; place <= static_cast<int>(best.size()); ++place) {
+    const RankedCallName& entry = best[static_cast<std::size_t>(place - 1)];
+    formatOutput(ctx, sjis(" %5ld円").c_str(), static_cast<long>(entry.charge));
     const std::string figures = ctx.out.text;
     // The place takes four columns after column 2, then a blank before the name.
     const int tail = static_cast<int>(figures.size());
-    const std::string name = fitName(totals.callNameTable[i], 7, tail);
+    const std::string name = fitName(std::string(entry.name), 7, tail);
     PrintFormatted(ctx, 2, 14 + place - 1, ctx.config.settings.wordColor,
                    sjis("%2d位 %-*s%s").c_str(), place, fieldWidth(25, 7, tail), name.c_str(),
                    figures.c_str());

@@ -66,6 +66,11 @@ struct SoftwareEntry {
   std::string logPath;                   // held whole
 };
 
+// Fee rules of a net: FEE0 and up to five more.
+constexpr int kMaxRules = 6;
+// Destination names of a net: NAME1 to NAME9, and a slot that stays empty.
+constexpr int kNetNameSlots = 10;
+
 struct FeeRule {
   std::int16_t amount = 0;
   std::int16_t unitMinutes = 0;
@@ -77,9 +82,9 @@ struct FeeRule {
 enum class RuleKind : std::int16_t { None = 0, TimeWindows = 1, MinuteTiers = 2 };
 
 struct NetEntry {
-  std::string title;                    // at most 39 bytes
-  std::array<std::string, 10> names{};  // slot 9 stays empty
-  std::array<FeeRule, 6> rules{};
+  std::string title;                               // at most 39 bytes
+  std::array<std::string, kNetNameSlots> names{};  // slot 9 stays empty
+  std::array<FeeRule, kMaxRules> rules{};
   std::int16_t ruleCount = 0;
   RuleKind ruleKind = RuleKind::None;
   std::int16_t baseFee = 0;

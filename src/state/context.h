@@ -36,21 +36,19 @@ struct Context {
   Clock* clock = nullptr;
   Bios bios;
   DosConsole console;
-  // Opens a file for reading; unset means openDosTextFile. Tests inject readers here.
-  // When it is set and openLog is not, the logs too are read through it, one line after
-  // another, and nothing of them is kept from one loading to the next.
+  // Opens a file for reading line by line (the configuration and adjustment files);
+  // unset means openDosTextFile. Tests give files of their own here.
   std::function<std::unique_ptr<DosLineReader>(const std::string&)> openFile;
-  // Opens a log for reading by position; unset means openRandomAccessFile.
+  // Opens a log for reading by position; unset means openRandomAccessFile. Tests and the
+  // fuzz targets give logs of their own here.
   std::function<std::unique_ptr<RandomAccessFile>(const std::string&)> openLog;
   // How many threads may read logs side by side in a period loading; 0 lets the
   // loading take as many as the processors it may use (at most kMaxIndexThreads to
-  // index whole logs, kMaxLogThreads to read their parts).
+  // index whole logs, kMaxSumThreads to add up their parts).
   int logReaders = 0;
-  // About how many bytes of a log one thread reads at a time; 0 means kLogPieceBytes
-  // to index whole logs and kLogPartBytes to read their parts.
-  std::uint64_t logPieceBytes = 0;
-  // How many calls of the logs a loading may keep for the next; 0 means kMaxKeptCalls.
-  std::int64_t maxKeptCalls = 0;
+  // About how many bytes of a log one thread reads at a time; 0 means kIndexPartBytes
+  // to index whole logs and kSumPartBytes to add up their parts.
+  std::uint64_t logPartBytes = 0;
 
   // Data from here on. Shared buffers.
   LineBuffer line;

@@ -40,12 +40,7 @@ struct LargeFixture {
   }
   // The destination table in the order first met.
   std::vector<std::pair<std::string, std::int32_t>> table() {
-    std::vector<std::pair<std::string, std::int32_t>> out;
-    for (int i = 0; i < ctx->totals.callNameCount; ++i) {
-      const auto ii = static_cast<std::size_t>(i);
-      out.emplace_back(ctx->totals.callNameTable[ii], ctx->totals.callNameCharge[ii]);
-    }
-    return out;
+    return tableEntries(ctx->totals.callNames);
   }
   ChargesContext ctx;
   MemoryFiles files;

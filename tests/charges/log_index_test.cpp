@@ -1,6 +1,6 @@
-// Log index tests: a log read in pieces hands over the same lines as one reading of the
-// whole, each segment read alone gives its own lines, and the steps of a loading read
-// only what the wanted months need.
+// Log index tests: a log indexed in parts hands over the same lines as one reading of the
+// whole, each segment read alone gives its own lines, and the parts a loading adds up
+// hold only what the wanted months need.
 #include "charges/log_index.h"
 
 #include <gtest/gtest.h>
@@ -84,13 +84,13 @@ std::vector<std::string> plainLines(const RandomAccessFile& file, std::uint64_t 
   return lines;
 }
 
-// Indexes one file in pieces on one thread, writing down the lines in order.
-LogIndex indexInPieces(const RandomAccessFile& file, std::uint64_t pieceBytes,
-                       std::vector<std::string>* seen, int threads = 1) {
+// Indexes one file in parts on one thread, writing down the lines in order.
+LogIndex indexInParts(const RandomAccessFile& file, std::uint64_t partBytes,
+                      std::vector<std::string>* seen, int threads = 1) {
   std::vector<IndexJob<TestClassify>> jobs(1);
   jobs[0].file = &file;
   jobs[0].classify.seen = seen;
-  indexLogs(jobs, threads, pieceBytes);
+  indexLogs(jobs, threads, partBytes);
   return jobs[0].index;
 }
 
@@ -130,19 +130,19 @@ std::string randomLog(std::mt19937& rng, bool withCtrlZ) {
   return text;
 }
 
-TEST(LogIndex, PiecesHandOverTheLinesOfOneReading) {
+TEST(LogIndex, PartsHandOverTheLinesOfOneReading) {
   std::mt19937 rng(7);
   for (int round = 0; round < 60; ++round) {
     const bool ctrlZ = round % 3 == 0;
     const MemoryFile file(randomLog(rng, ctrlZ));
     const std::vector<std::string> expected = plainLines(file);
-    for (const std::uint64_t pieceBytes : {1ULL, 13ULL, 100ULL, 1000ULL, 1ULL << 30}) {
-      if (pieceBytes == 1 && round % 10 != 0) continue;  // slow: a reader for each byte
+    for (const std::uint64_t partBytes : {1ULL, 13ULL, 100ULL, 1000ULL, 1ULL << 30}) {
+      if (partBytes == 1 && round % 10 != 0) continue;  // slow: a reader for each byte
       std::vector<std::string> seen;
-      indexInPieces(file, pieceBytes, &seen);
-      // Pieces after the one with the Ctrl-Z are read too, and left out of the index.
+      indexInParts(file, partBytes, &seen);
+      // Parts after the one with the Ctrl-Z are read too, and left out of the index.
       if (ctrlZ && seen.size() > expected.size()) seen.resize(expected.size());
-      ASSERT_EQ(seen, expected) << "round " << round << ", pieces of " << pieceBytes;
+      ASSERT_EQ(seen, expected) << "round " << round << ", parts of " << partBytes;
     }
   }
 }
@@ -152,8 +152,8 @@ TEST(LogIndex, EachSegmentReadAloneGivesItsOwnLines) {
   for (int round = 0; round < 40; ++round) {
     const MemoryFile file(randomLog(rng, round % 4 == 0));
     const std::vector<std::string> expected = plainLines(file);
-    for (const std::uint64_t pieceBytes : {300ULL, 5000ULL, 1ULL << 30}) {
-      const LogIndex index = indexInPieces(file, pieceBytes, nullptr);
+    for (const std::uint64_t partBytes : {300ULL, 5000ULL, 1ULL << 30}) {
+      const LogIndex index = indexInParts(file, partBytes, nullptr);
       ASSERT_FALSE(index.segments.empty());
       EXPECT_EQ(index.segments.front().begin, 0U);
       std::vector<std::string> joined;
@@ -183,7 +183,7 @@ TEST(LogIndex, EachSegmentReadAloneGivesItsOwnLines) {
         charges += own;
       }
       // Reading segment after segment ends where the whole reading does.
-      EXPECT_EQ(joined, expected) << "round " << round << ", pieces of " << pieceBytes;
+      EXPECT_EQ(joined, expected) << "round " << round << ", parts of " << partBytes;
       EXPECT_GE(charges, 0);
     }
   }
@@ -199,9 +199,9 @@ TEST(LogIndex, LogInDateOrderGivesASegmentPerMonth) {
     }
   }
   const MemoryFile file(text);
-  for (const std::uint64_t pieceBytes : {2000ULL, 1ULL << 30}) {
-    const LogIndex index = indexInPieces(file, pieceBytes, nullptr, 4);
-    ASSERT_EQ(index.segments.size(), 6U) << pieceBytes;
+  for (const std::uint64_t partBytes : {2000ULL, 1ULL << 30}) {
+    const LogIndex index = indexInParts(file, partBytes, nullptr, 4);
+    ASSERT_EQ(index.segments.size(), 6U) << partBytes;
     for (int month = 1; month <= 6; ++month) {
       const LogSegment& segment = index.segments[static_cast<std::size_t>(month - 1)];
       EXPECT_EQ(segment.firstKey, monthKey(95, month));
@@ -213,23 +213,23 @@ TEST(LogIndex, LogInDateOrderGivesASegmentPerMonth) {
   }
 }
 
-TEST(LogIndex, AReadErrorEndsTheIndexWhereverThePiecesLie) {
+TEST(LogIndex, AReadErrorEndsTheIndexWhereverThePartsLie) {
   std::string text;
   for (int i = 0; i < 400; ++i) text += "9503 000001 NET\r\n";  // 17 bytes a line
   for (const long errorAt : {0L, 5L, 17L * 100, 17L * 100 + 3, 17L * 399 + 16}) {
     const MemoryFile file(text, errorAt);
-    for (const std::uint64_t pieceBytes : {50ULL, 1000ULL, 1ULL << 30}) {
-      const LogIndex index = indexInPieces(file, pieceBytes, nullptr, 3);
-      EXPECT_TRUE(index.readError) << errorAt << " " << pieceBytes;
+    for (const std::uint64_t partBytes : {50ULL, 1000ULL, 1ULL << 30}) {
+      const LogIndex index = indexInParts(file, partBytes, nullptr, 3);
+      EXPECT_TRUE(index.readError) << errorAt << " " << partBytes;
       std::int64_t charges = 0;
       for (const LogSegment& segment : index.segments) charges += segment.charges;
       // The whole lines before the error count, the one it cuts does not.
-      EXPECT_EQ(charges, errorAt / 17) << errorAt << " " << pieceBytes;
+      EXPECT_EQ(charges, errorAt / 17) << errorAt << " " << partBytes;
     }
   }
 }
 
-TEST(LogIndex, StepsReadOnlyTheWantedMonths) {
+TEST(LogIndex, PartsReadOnlyTheWantedMonths) {
   LogIndex index;
   index.segments = {{0, 5, static_cast<std::int16_t>(monthKey(94, 1)),
                      static_cast<std::int16_t>(monthKey(94, 1))},
@@ -243,34 +243,31 @@ TEST(LogIndex, StepsReadOnlyTheWantedMonths) {
   WantedMonths wanted;
   wanted.add(monthKey(94, 2));
   wanted.add(monthKey(94, 4));
-  const std::vector<IndexStep> steps = stepsFor(index, wanted);
-  ASSERT_EQ(steps.size(), 3U);
-  EXPECT_FALSE(steps[0].read);
-  EXPECT_EQ(steps[0].charges, 5);
-  EXPECT_TRUE(steps[1].read);
-  EXPECT_EQ(steps[1].begin, 100U);
-  EXPECT_EQ(steps[1].end, 300U);
-  EXPECT_FALSE(steps[2].read);
-  EXPECT_EQ(steps[2].charges, 30);
+  const LogParts some = partsFor(index, wanted);
+  ASSERT_EQ(some.parts.size(), 1U);
+  EXPECT_EQ(some.parts[0].chargesBefore, 5);
+  EXPECT_EQ(some.parts[0].begin, 100U);
+  EXPECT_EQ(some.parts[0].end, 300U);
+  EXPECT_EQ(some.chargesAfter, 30);
 
   WantedMonths everything;
   everything.add(-1);
-  const std::vector<IndexStep> all = stepsFor(index, everything);
-  ASSERT_EQ(all.size(), 1U);
-  EXPECT_TRUE(all[0].read);
-  EXPECT_EQ(all[0].begin, 0U);
-  EXPECT_EQ(all[0].end, RangeSource::kToTheEnd);
+  const LogParts all = partsFor(index, everything);
+  ASSERT_EQ(all.parts.size(), 1U);
+  EXPECT_EQ(all.parts[0].begin, 0U);
+  EXPECT_EQ(all.parts[0].end, RangeSource::kToTheEnd);
+  EXPECT_EQ(all.parts[0].chargesBefore, 0);
+  EXPECT_EQ(all.chargesAfter, 0);
 
-  // In parts: a part takes segments while it is shorter than the part size.
-  const std::vector<IndexStep> parts = stepsFor(index, everything, 150);
-  ASSERT_EQ(parts.size(), 3U);
-  EXPECT_EQ(parts[0].begin, 0U);
-  EXPECT_EQ(parts[0].end, 200U);
-  EXPECT_EQ(parts[1].begin, 200U);
-  EXPECT_EQ(parts[1].end, 400U);
-  EXPECT_EQ(parts[2].begin, 400U);
-  EXPECT_EQ(parts[2].end, RangeSource::kToTheEnd);
-  for (const IndexStep& part : parts) EXPECT_TRUE(part.read);
+  // A part takes segments while it is shorter than the part size.
+  const LogParts cut = partsFor(index, everything, 150);
+  ASSERT_EQ(cut.parts.size(), 3U);
+  EXPECT_EQ(cut.parts[0].begin, 0U);
+  EXPECT_EQ(cut.parts[0].end, 200U);
+  EXPECT_EQ(cut.parts[1].begin, 200U);
+  EXPECT_EQ(cut.parts[1].end, 400U);
+  EXPECT_EQ(cut.parts[2].begin, 400U);
+  EXPECT_EQ(cut.parts[2].end, RangeSource::kToTheEnd);
 }
 
 }  // namespace

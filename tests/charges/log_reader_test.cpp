@@ -8,6 +8,7 @@
 #include "charges/charges_internal.h"
 #include "config/config.h"
 #include "support/charges_fixture.h"
+#include "support/memory_files.h"
 
 namespace mibo::test {
 namespace {
@@ -202,108 +203,86 @@ TEST(ParseLogLine, LayoutsPointingOutsideTheLineRejectIt) {
   EXPECT_EQ(r.destinationName, "");
 }
 
-// A byte source that hands over its text and then reports a read error.
-class FailingSource : public ByteSource {
- public:
-  explicit FailingSource(std::string text) : text_(std::move(text)) {}
-  long read(char* buffer, std::size_t size) override {
-    if (pos_ >= text_.size()) return -1;
-    const std::size_t n = std::min(size, text_.size() - pos_);
-    std::memcpy(buffer, text_.data() + pos_, n);
-    pos_ += n;
-    return static_cast<long>(n);
-  }
-
- private:
-  std::string text_;
-  std::size_t pos_ = 0;
-};
-
-// A context with today 20 March 1994, periods from the 21st, and one program's log.
+// A context with today 20 March 1994, periods from the 21st, and one program whose log
+// is in memory; loaded as the program loads it.
 struct LogFixture {
   LogFixture() : ctx({1994, 3, 20}) {
     ctx->config.softwareTable[0] = layoutOf(Numeric);
-    ctx->config.softwareTable[0].logPath = (dir.path() / "term.log").string();
+    ctx->config.softwareTable[0].logPath = "term.log";
     ctx->config.softwareCount = 1;
+    files.install(*ctx);
     readToday(*ctx);
     computeNetPeriods(*ctx, 0);
-    completeMainPeriodEnd(*ctx, 0);
-    completeMainPeriodEnd(*ctx, 1);
   }
-  TempDir dir;
+  PeriodLoad load(const std::string& log, bool errorAtEnd = false) {
+    files.files["term.log"] = {log, errorAtEnd};
+    return loadPeriod(*ctx);
+  }
   ChargesContext ctx;
+  MemoryFiles files;
 };
 
-TEST(ReadProgramLog, BlankLinesAndCallsOutsideThePeriods) {
+TEST(LoadingALog, BlankLinesAndCallsOutsideThePeriods) {
   LogFixture f;
-  f.dir.write("term.log", numericLine("94/03/15", "10:00:00", "00:05:00", "   100", "A") + "\r\n" +
-                              numericLine("94/03/16", "10:00:00", "00:05:00", "    20", "B") +
-                              numericLine("93/03/16", "10:00:00", "00:05:00", "     3", "C") +
-                              "garbage\n");
-  readProgramLog(*f.ctx, 0);
+  f.load(numericLine("94/03/15", "10:00:00", "00:05:00", "   100", "A") + "\r\n" +
+         numericLine("94/03/16", "10:00:00", "00:05:00", "    20", "B") +
+         numericLine("93/03/16", "10:00:00", "00:05:00", "     3", "C") + "garbage\n");
   const Totals& t = f.ctx->totals;
   EXPECT_EQ(t.logGrandTotal, 123);
   EXPECT_EQ(t.softwareCharge[0][0], 120);
   EXPECT_EQ(t.softwareSeconds[0][0], 600);
-  EXPECT_EQ(t.callNameCount, 2);
+  EXPECT_EQ(callNameCount(t.callNames), 2U);
   EXPECT_EQ(f.ctx->console.transcript(), "");
 }
 
-TEST(ReadProgramLog, ALongLineIsReadInPiecesAndEachPieceParsed) {
+TEST(LoadingALog, ALongLineIsReadInPiecesAndEachPieceParsed) {
   LogFixture f;
   // 255 bytes: a whole call padded with blanks, then a second call in the same line.
   std::string first = numericLine("94/03/15", "10:00:00", "00:05:00", "   100", "A");
   first.pop_back();
   first.resize(255, ' ');
   const std::string second = numericLine("94/03/16", "10:00:00", "00:05:00", "    20", "B");
-  f.dir.write("term.log", first + second);
-  readProgramLog(*f.ctx, 0);
+  f.load(first + second);
   const Totals& t = f.ctx->totals;
   EXPECT_EQ(t.logGrandTotal, 120);
   EXPECT_EQ(t.softwareCharge[0][0], 120);
   // The first piece has no line end in its name window, so its name is empty.
-  ASSERT_EQ(t.callNameCount, 2);
-  EXPECT_EQ(t.callNameTable[0], "");
-  EXPECT_EQ(t.callNameTable[1], "B");
+  using Entries = std::vector<std::pair<std::string, std::int32_t>>;
+  EXPECT_EQ(tableEntries(t.callNames), (Entries{{"", 100}, {"B", 20}}));
 }
 
-TEST(ReadProgramLog, AMissingLogAddsNothingSilently) {
+TEST(LoadingALog, AMissingLogAddsNothingSilently) {
   LogFixture f;
-  const FileRead read = readProgramLog(*f.ctx, 0);
-  EXPECT_FALSE(read.found);
-  EXPECT_FALSE(read.readError);
+  const PeriodLoad load = loadPeriod(*f.ctx);
+  EXPECT_EQ(load.logReadErrors, 0);
   EXPECT_TRUE(f.ctx->totals == *std::make_unique<Totals>());
+  EXPECT_EQ(std::count(f.files.attempts.begin(), f.files.attempts.end(), "term.log"), 1);
   EXPECT_EQ(f.ctx->console.transcript(), "");
 }
 
-TEST(ReadProgramLog, AReadErrorIsReportedAndEarlierLinesCount) {
+TEST(LoadingALog, AReadErrorIsReportedAndEarlierLinesCount) {
   LogFixture f;
-  const std::string text = numericLine("94/03/15", "10:00:00", "00:05:00", "   100", "A") +
-                           numericLine("94/03/16", "10:00:00", "00:05:00", "    20", "B");
-  std::string opened;
-  f.ctx->openFile = [&](const std::string& path) {
-    opened = path;
-    return std::make_unique<DosLineReader>(std::make_unique<FailingSource>(text));
-  };
-  const FileRead read = readProgramLog(*f.ctx, 0);
-  EXPECT_TRUE(read.readError);
-  EXPECT_EQ(opened, f.ctx->config.softwareTable[0].logPath);
+  const PeriodLoad load = f.load(numericLine("94/03/15", "10:00:00", "00:05:00", "   100", "A") +
+                                     numericLine("94/03/16", "10:00:00", "00:05:00", "    20", "B"),
+                                 true);
+  EXPECT_EQ(load.logReadErrors, 1);
+  EXPECT_TRUE(load.logReadError[0]);
   EXPECT_EQ(f.ctx->totals.logGrandTotal, 120);
   EXPECT_EQ(f.ctx->totals.softwareCharge[0][0], 120);
   EXPECT_EQ(f.ctx->console.transcript(), "");
 }
 
-// The reader skips the name and day work for calls outside every period and reads the
-// fixed fields of long enough lines straight from the buffer; over every layout, with
-// damaged and cut lines among the calls, the totals must be exactly those of parsing and
-// accumulating every line.
-TEST(ReadProgramLog, TheCheapPathGivesTheTotalsOfTheFullOne) {
+// The loading skips the name and day work for calls outside every period and reads the
+// fixed fields of long enough lines straight from the reader's buffer; over every layout,
+// with damaged and cut lines among the calls, in parts of every size, the totals must be
+// exactly those of parsing and accumulating every line.
+TEST(LoadingALog, TheCheapPathGivesTheTotalsOfTheFullOne) {
   for (Layout which : {Numeric, EndTime, MonthName, NumericTrim}) {
     SCOPED_TRACE(static_cast<int>(which));
     LogFixture f;
     Context& ctx = *f.ctx;
     ctx.config.softwareTable[0] = layoutOf(which);
-    ctx.config.softwareTable[0].logPath = (f.dir.path() / "term.log").string();
+    ctx.config.softwareTable[0].logPath = "term.log";
     // A key length of 0 makes every named call belong to every net.
     ctx.config.softwareTable[0].keyLength = which == NumericTrim ? 0 : 3;
     ctx.config.netCount = 3;
@@ -344,27 +323,30 @@ TEST(ReadProgramLog, TheCheapPathGivesTheTotalsOfTheFullOne) {
       // Either line end; the reader hands both over alike.
       log += line + (rng() % 2 == 0 ? "\r\n" : "\n");
     }
-    f.dir.write("term.log", log);
-    readProgramLog(ctx, 0);
-
-    ChargesContext full({1994, 3, 20});
-    full->config = ctx.config;
-    full->calendar = ctx.calendar;
-    std::size_t start = 0;
-    while (start < log.size()) {
-      const std::size_t end = log.find('\n', start) + 1;
-      std::string text = log.substr(start, end - start);
-      if (text.size() >= 2 && text[text.size() - 2] == '\r') text.erase(text.size() - 2, 1);
-      full->line.assign(text);
-      CallRecord r;
-      if (parseLogLine(full->config.softwareTable[0], full->line, r)) accumulateCall(*full, 0, r);
-      start = end;
+    f.files.files["term.log"] = {log};
+    const auto plain = std::make_unique<Totals>();
+    {
+      ChargesContext full({1994, 3, 20});
+      full->config = ctx.config;
+      full->calendar = ctx.calendar;
+      f.files.install(*full);
+      loadPlainly(*full);
+      *plain = full->totals;
     }
-    EXPECT_GT(full->totals.softwareCharge[0][0], 0);
-    EXPECT_GT(full->totals.softwareCharge[1][0], 0);
-    EXPECT_GT(full->totals.netFee[0][0], 0);
-    EXPECT_GT(full->totals.netFee[1][2], 0);
-    EXPECT_TRUE(ctx.totals == full->totals);
+    EXPECT_GT(plain->softwareCharge[0][0], 0);
+    EXPECT_GT(plain->softwareCharge[1][0], 0);
+    EXPECT_GT(plain->netFee[0][0], 0);
+    EXPECT_GT(plain->netFee[1][2], 0);
+    for (const std::uint64_t partBytes : {0U, 1U, 700U, 5000U}) {
+      SCOPED_TRACE(partBytes);
+      ctx.logPartBytes = partBytes;
+      ctx.logMemos = {};
+      loadPeriod(ctx);
+      EXPECT_TRUE(ctx.totals == *plain);
+      // Read again by the index the first reading made.
+      loadPeriod(ctx);
+      EXPECT_TRUE(ctx.totals == *plain);
+    }
   }
 }
 
@@ -431,7 +413,7 @@ TEST(ParseLogLine, ArbitraryBytesAndLayoutsStayInBounds) {
     accumulateCall(*ctx, 0, r);
   }
   EXPECT_GT(accepted, 100);
-  EXPECT_LE(ctx->totals.callNameCount, kCallNames);
+  EXPECT_LE(callNameCount(ctx->totals.callNames), static_cast<std::size_t>(kCallNames));
 }
 
 }  // namespace
@@ -462,12 +444,12 @@ TEST(LoadPeriod, LogsReadSideBySideGiveTheTotalsOfOneAtATime) {
     ctx.config.netTable[1].rules[2] = rule(5, 1, 30, 60);
     ctx.config.netTable[1].ruleCount = 3;
     // The last log breaks off with a read error.
-    ctx.openFile = [](const std::string& path) -> std::unique_ptr<DosLineReader> {
+    ctx.openLog = [](const std::string& path) -> std::unique_ptr<RandomAccessFile> {
       if (path.back() == '6') {
-        return std::make_unique<DosLineReader>(
-            std::make_unique<FailingSource>("94/03/25 12:00:00 00:10:00     40 AB 1\n"));
+        return std::make_unique<MemoryRandomAccessFile>(
+            path, "94/03/25 12:00:00 00:10:00     40 AB 1\n", true);
       }
-      return openDosTextFile(path);
+      return openRandomAccessFile(path);
     };
     readToday(ctx);
     computeNetPeriods(ctx, 0);
@@ -505,12 +487,18 @@ TEST(LoadPeriod, LogsReadSideBySideGiveTheTotalsOfOneAtATime) {
   beside->logReaders = 4;
   const PeriodLoad besideLoad = loadPeriod(*beside);
 
-  EXPECT_GT(alone->totals.periodTelCharge[0], 0);
-  EXPECT_GT(alone->totals.netFee[0][1], 0);
-  EXPECT_GT(alone->totals.callNameCount, 1);
-  EXPECT_TRUE(alone->totals == beside->totals);
+  ChargesContext plain({1994, 3, 20});
+  configure(*plain);
+  const PeriodLoad plainLoad = loadPlainly(*plain);
+
+  EXPECT_GT(plain->totals.periodTelCharge[0], 0);
+  EXPECT_GT(plain->totals.netFee[0][1], 0);
+  EXPECT_GT(callNameCount(plain->totals.callNames), 1U);
+  EXPECT_TRUE(alone->totals == plain->totals);
+  EXPECT_TRUE(beside->totals == plain->totals);
+  EXPECT_EQ(plainLoad.logReadErrors, 1);
+  EXPECT_EQ(aloneLoad.logReadErrors, 1);
   EXPECT_EQ(besideLoad.logReadErrors, 1);
-  EXPECT_EQ(aloneLoad.logReadErrors, besideLoad.logReadErrors);
 }
 
 }  // namespace

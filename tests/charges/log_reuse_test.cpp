@@ -98,31 +98,11 @@ struct ReuseFixture {
   Totals plain(int offset) {
     ChargesContext other(ctx.clock.today_);
     other->config = ctx->config;
-    Context& c = *other;
-    readToday(c);
-    if (offset != 0) stepShownPeriod(c, offset);
-    computeNetPeriods(c, offset);
-    Totals& t = c.totals;
-    for (int p = 0; p <= 1; ++p) completeMainPeriodEnd(c, p);
-    for (int sw = 0; sw < c.config.softwareCount; ++sw) {
-      const auto si = static_cast<std::size_t>(sw);
-      auto reader = openDosTextFile(c.config.softwareTable[si].logPath);
-      if (reader) {
-        LineBuffer line;
-        CallRecord call;
-        while (reader->next(line)) {
-          if (parseLogLine(c.config.softwareTable[si], line, call)) accumulateCall(c, sw, call);
-        }
-      }
-      t.midnightCharge = t.midnightChargeRaw;
-      for (std::size_t p = 0; p < 2; ++p) {
-        addSaturated(t.periodTelCharge[p], t.softwareCharge[p][si]);
-        addSaturated(t.periodSeconds[p], t.softwareSeconds[p][si]);
-      }
-    }
-    mergeNetsWithEqualTitle(c);
-    applyBaseFeeAndCap(c);
-    return t;
+    readToday(*other);
+    if (offset != 0) stepShownPeriod(*other, offset);
+    computeNetPeriods(*other, offset);
+    loadPlainly(*other);
+    return other->totals;
   }
 
   void expectFresh(int offset) {
@@ -143,7 +123,7 @@ TEST(LogReuse, ALogAppendedBetweenTwoChangesOfPeriod) {
   waitPastTheTimestampTick();
   f.expectFresh(0);
   f.expectFresh(-1);
-  ASSERT_TRUE(f.ctx->logMemos[0].held);
+  ASSERT_TRUE(f.ctx->logMemos[0].reusable);
 
   // Calls of the period about to be shown and of the one shown at the start, among others.
   std::ofstream(f.dir.path() / "a.log", std::ios::app)
@@ -162,7 +142,7 @@ TEST(LogReuse, ALogRewrittenToTheSameSizeWithItsTimeSetBack) {
   waitPastTheTimestampTick();
   f.expectFresh(0);
   f.expectFresh(-1);
-  ASSERT_TRUE(f.ctx->logMemos[0].held);
+  ASSERT_TRUE(f.ctx->logMemos[0].reusable);
 
   // Every charge of the shown period's months changed, the length of each line kept.
   std::string text = yearOfCalls(3);
@@ -199,8 +179,8 @@ class CountedFile : public RandomAccessFile {
   std::uint64_t& count_;
 };
 
-// A settled unchanged log is read only in the months of the periods, and of those only
-// the ones the loading before did not read; either way the totals are fresh.
+// A settled unchanged log is read only in the months of the periods; either way the
+// totals are fresh.
 TEST(LogReuse, OnlyASettledUnchangedLogIsReadInPartsAndEitherWayTheTotalsAreFresh) {
   for (const bool settled : {true, false}) {
     SCOPED_TRACE(settled);
@@ -223,11 +203,8 @@ TEST(LogReuse, OnlyASettledUnchangedLogIsReadInPartsAndEitherWayTheTotalsAreFres
       f.expectFresh(offset);
       if (!settled) {
         EXPECT_GE(read, size);
-      } else if (offset == -3) {
-        // November to January, all read by the loading before: their calls were kept.
-        EXPECT_EQ(read, 0U);
       } else {
-        EXPECT_LT(read, size / 2) << "only the months of the periods not read before";
+        EXPECT_LT(read, size / 2) << "only the months of the periods";
         EXPECT_GT(read, 0U);
       }
     }
@@ -242,37 +219,12 @@ TEST(LogReuse, AVanishedOrUnreadableLogAddsNothingAndIsReadAgainWhenBack) {
   f.expectFresh(0);
   std::filesystem::rename(f.dir.path() / "a.log", f.dir.path() / "a.old");
   f.show(-1);
-  EXPECT_FALSE(f.ctx->logMemos[0].held);
+  EXPECT_FALSE(f.ctx->logMemos[0].reusable);
   EXPECT_EQ(f.ctx->totals.softwareCharge[0][0], 0);
   EXPECT_TRUE(f.ctx->totals == f.fresh(-1));
   std::filesystem::rename(f.dir.path() / "a.old", f.dir.path() / "a.log");
   f.expectFresh(-2);
   EXPECT_GT(f.ctx->totals.softwareCharge[0][0], 0);
-}
-
-// The calls kept for the next loading stay within their room, whatever it is, and the
-// totals are fresh whether a segment's calls were kept or it had to be read again.
-TEST(LogReuse, KeptCallsStayWithinTheirRoom) {
-  for (const std::int64_t room : {1, 300, 0}) {
-    SCOPED_TRACE(room);
-    ReuseFixture f;
-    f.dir.write("a.log", yearOfCalls(13));
-    f.dir.write("b.log", yearOfCalls(14));
-    waitPastTheTimestampTick();
-    f.ctx->maxKeptCalls = room;
-    for (const int offset : {0, -1, -2, -1, 0}) {
-      f.expectFresh(offset);
-      std::size_t kept = 0;
-      for (const LogMemo& memo : f.ctx->logMemos) {
-        for (const KeptSegment& segment : memo.kept) kept += segment.calls.size();
-      }
-      if (room > 0) {
-        EXPECT_LE(kept, static_cast<std::size_t>(room)) << offset;
-      } else {
-        EXPECT_GT(kept, 0U) << offset;  // a few months of two logs fit the usual room
-      }
-    }
-  }
 }
 
 // What a destination matches is worked out once and kept, but for the nets it was
@@ -330,7 +282,7 @@ TEST(LogReuse, SumsJoinedInOrderAreThoseOfAddingCallByCall) {
     f.dir.write("a.log", a);
     f.dir.write("b.log", b);
     f.ctx->logReaders = 2;
-    f.ctx->logPieceBytes = c.partBytes;
+    f.ctx->logPartBytes = c.partBytes;
     for (const int offset : {0, -1}) {
       f.show(offset);
       const Totals plain = f.plain(offset);
@@ -341,9 +293,7 @@ TEST(LogReuse, SumsJoinedInOrderAreThoseOfAddingCallByCall) {
       EXPECT_EQ(t.dayCharge, plain.dayCharge);
       EXPECT_EQ(t.daySeconds, plain.daySeconds);
       EXPECT_EQ(t.periodSeconds, plain.periodSeconds);
-      EXPECT_EQ(t.callNameTable, plain.callNameTable);
-      EXPECT_EQ(t.callNameCount, plain.callNameCount);
-      EXPECT_EQ(t.callNameCharge, plain.callNameCharge);
+      EXPECT_EQ(tableEntries(t.callNames), tableEntries(plain.callNames));
       EXPECT_EQ(t.periodTelCharge, plain.periodTelCharge);
       EXPECT_EQ(t.logGrandTotal, plain.logGrandTotal);
       EXPECT_GT(t.netRuleMinutes[0][0][0], 60) << "the tiers are passed";

@@ -139,15 +139,11 @@ TEST(LoadPeriod, EveryTotalOfTheFixture) {
   EXPECT_EQ(bandTotal(*f.ctx, TimeBand::Midnight), 160 + 90 + 30);
 
   // H5 (key length 5) counts under NIFTY-SE; T8 (key length 8) could not.
-  ASSERT_EQ(t.callNameCount, 4);
-  EXPECT_EQ(t.callNameTable[0], "PCNET");
-  EXPECT_EQ(t.callNameCharge[0], 80 + 160 + 1050);
-  EXPECT_EQ(t.callNameTable[1], "NIFTY-SE");
-  EXPECT_EQ(t.callNameCharge[1], 40 + 70);
-  EXPECT_EQ(t.callNameTable[2], "NIFTY");
-  EXPECT_EQ(t.callNameCharge[2], 120 + 100);
-  EXPECT_EQ(t.callNameTable[3], "PCVAN");
-  EXPECT_EQ(t.callNameCharge[3], 90);
+  using Entries = std::vector<std::pair<std::string, std::int32_t>>;
+  EXPECT_EQ(
+      tableEntries(t.callNames),
+      (Entries{
+          {"PCNET", 80 + 160 + 1050}, {"NIFTY-SE", 40 + 70}, {"NIFTY", 120 + 100}, {"PCVAN", 90}}));
 
   // Net 0 with net 2 merged in: T1 11 min 110, T2 31 min in the window 155, H2 11 min 110,
   // H1 31 min 248 from net 2, base fee 300; before: T4 61 min 610, base 300, FM -10.
@@ -226,8 +222,8 @@ TEST(LoadPeriod, ThePeriodBefore) {
   EXPECT_EQ(t.periodTelCharge[0], 200 + 50);  // T4 and the NIGHT line of 94/01
   EXPECT_EQ(t.nightCharge, 50);
   EXPECT_EQ(t.periodTelCharge[1], 0);
-  ASSERT_EQ(t.callNameCount, 1);
-  EXPECT_EQ(t.callNameTable[0], "PCNET");
+  ASSERT_EQ(callNameCount(t.callNames), 1U);
+  EXPECT_EQ(t.callNames.entries.name(0), "PCNET");
   EXPECT_EQ(t.netFee[0][0], 610 + 300 - 10);
   EXPECT_EQ(t.netFee[0][1], 50 + 100);  // T3 and H5; the FP line of 94/02 is no fee
   EXPECT_EQ(t.netExtraInfoFee[1], 500);

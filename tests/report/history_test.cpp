@@ -1,6 +1,6 @@
 // Periods side by side in process: which periods "all" takes (from the first that holds a
-// call, empty ones after it kept), whether the logs come by position or line by line, and
-// that each period handed on is the one a single report gathers.
+// call, empty ones after it kept), and that each period handed on is the one a single
+// report gathers.
 #include "report/history.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +27,10 @@ struct Files {
   test::MemoryFiles files;
   test::FakeClock clock{CivilDate{1994, 3, 10}};
   std::unique_ptr<Context> ctx = test::freshContext();
-  explicit Files(bool byPosition) {
+  Files() {
     files.files["mibo.cfg"] = {test::crlf(kConfig), false};
     files.files["term.log"] = {test::crlf(kLog), false};
     files.install(*ctx);
-    // Without the positional opener the logs are read line by line and no index is kept.
-    if (!byPosition) ctx->openLog = nullptr;
     ctx->clock = &clock;
     EXPECT_TRUE(readMainConfig(*ctx).found);
     readNetDefinitions(*ctx);
@@ -40,30 +38,28 @@ struct Files {
 };
 
 TEST(PeriodsSideBySide, AllStartsAtTheFirstPeriodThatHoldsACallAndKeepsTheEmptyOnesAfterIt) {
-  for (const bool byPosition : {true, false}) {
-    Files s(byPosition);
-    std::vector<int> offsets;
-    std::vector<std::int64_t> totals;
-    const HistoryRun run = gatherHistory(*s.ctx, {0, 0, true}, [&](const PeriodReport& r) {
-      offsets.push_back(r.offset);
-      totals.push_back(r.telephone.total);
-    });
-    EXPECT_EQ(offsets, (std::vector<int>{-4, -3, -2, -1, 0})) << byPosition;
-    EXPECT_EQ(totals, (std::vector<std::int64_t>{50, 0, 0, 0, 120})) << byPosition;
-    EXPECT_EQ(run.periods, 5);
-    EXPECT_EQ(run.readErrors, 0);
-    EXPECT_TRUE(run.warnings.empty());
-  }
+  Files s;
+  std::vector<int> offsets;
+  std::vector<std::int64_t> totals;
+  const HistoryRun run = gatherHistory(*s.ctx, {0, 0, true}, [&](const PeriodReport& r) {
+    offsets.push_back(r.offset);
+    totals.push_back(r.telephone.total);
+  });
+  EXPECT_EQ(offsets, (std::vector<int>{-4, -3, -2, -1, 0}));
+  EXPECT_EQ(totals, (std::vector<std::int64_t>{50, 0, 0, 0, 120}));
+  EXPECT_EQ(run.periods, 5);
+  EXPECT_EQ(run.readErrors, 0);
+  EXPECT_TRUE(run.warnings.empty());
 }
 
 TEST(PeriodsSideBySide, EachPeriodIsTheOneASingleReportGathers) {
-  Files s(true);
+  Files s;
   std::vector<std::string> many;
   gatherHistory(*s.ctx, {-5, -1, false},
                 [&](const PeriodReport& r) { many.push_back(reportJson(r)); });
   ASSERT_EQ(many.size(), 5u);
   for (int offset = -5; offset <= -1; ++offset) {
-    Files one(true);
+    Files one;
     EXPECT_EQ(many[static_cast<std::size_t>(offset + 5)],
               reportJson(gatherPeriodReport(*one.ctx, offset).report))
         << offset;
@@ -71,7 +67,7 @@ TEST(PeriodsSideBySide, EachPeriodIsTheOneASingleReportGathers) {
 }
 
 TEST(PeriodsSideBySide, AMissingLogIsOneWarningForTheWholeRun) {
-  Files s(true);
+  Files s;
   s.files.files.erase("term.log");
   int periods = 0;
   const HistoryRun run = gatherHistory(*s.ctx, {-2, 0, false}, [&](const PeriodReport& r) {
@@ -83,7 +79,7 @@ TEST(PeriodsSideBySide, AMissingLogIsOneWarningForTheWholeRun) {
   ASSERT_EQ(run.warnings.size(), 1u);
   EXPECT_EQ(run.warnings[0].name, "TERM");
   // With no call at all, "all" is the current period alone.
-  Files none(true);
+  Files none;
   none.files.files.erase("term.log");
   EXPECT_EQ(gatherHistory(*none.ctx, {0, 0, true}, [](const PeriodReport&) {}).periods, 1);
 }

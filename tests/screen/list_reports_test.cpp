@@ -32,6 +32,10 @@ class ListReports : public ::testing::Test {
     ctx.totals.netFee[0][n] = fee;
     ctx.calendar.periodTable[0][n + 1] = AggregationPeriod{94, 1, 21, 94, 2, 20};
   }
+  // An entry of the destination table, after those before it.
+  void addEntry(const std::string& name, std::int32_t charge) {
+    ctx.totals.callNames.entries.value(ctx.totals.callNames.entries.insert(name)).charge = charge;
+  }
   std::string at(int column, int row, int width) const {
     return textAt(ctx.screen, column, row, width);
   }
@@ -185,35 +189,26 @@ TEST_F(ListReports, TenProgramsReachRowTwentyFive) {
 }
 
 TEST_F(ListReports, BestTenKeepsFirstMetOrderForEqualCharges) {
-  ctx.totals.callNameCount = 3;
-  ctx.totals.callNameTable[0] = "FIRST";
-  ctx.totals.callNameCharge[0] = 800;
-  ctx.totals.callNameTable[1] = "HIGH";
-  ctx.totals.callNameCharge[1] = 1200;
-  ctx.totals.callNameTable[2] = "SECOND";
-  ctx.totals.callNameCharge[2] = 800;
+  addEntry("FIRST", 800);
+  addEntry("HIGH", 1200);
+  addEntry("SECOND", 800);
   DrawBestTen(ctx);
   EXPECT_EQ(at(8, 12, 26), "ネット別通話料金ベスト１０");
   EXPECT_EQ(at(2, 14, 38), " 1位 HIGH" + std::string(21, ' ') + "  1200円");
   EXPECT_EQ(at(2, 15, 38), " 2位 FIRST" + std::string(20, ' ') + "   800円");
   EXPECT_EQ(at(2, 16, 38), " 3位 SECOND" + std::string(19, ' ') + "   800円");
   EXPECT_EQ(at(1, 17, 40), std::string(40, ' '));
-  // Sorted in place, and sorting again changes nothing.
-  EXPECT_EQ(ctx.totals.callNameTable[0], "HIGH");
-  EXPECT_EQ(ctx.totals.callNameTable[1], "FIRST");
+  // The table keeps the order first met, and drawing again shows the same.
+  EXPECT_EQ(ctx.totals.callNames.entries.name(0), "FIRST");
   DrawBestTen(ctx);
-  EXPECT_EQ(ctx.totals.callNameTable[1], "FIRST");
-  EXPECT_EQ(ctx.totals.callNameTable[2], "SECOND");
+  EXPECT_EQ(at(2, 15, 38), " 2位 FIRST" + std::string(20, ' ') + "   800円");
 }
 
 TEST_F(ListReports, BestTenShowsTenPlacesAndFullAmounts) {
-  ctx.totals.callNameCount = 12;
   for (int i = 0; i < 12; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    ctx.totals.callNameTable[k] = "D" + std::to_string(i);
-    ctx.totals.callNameCharge[k] = 100 * (i + 1);
+    // D5 above 16 bits' reach.
+    addEntry("D" + std::to_string(i), i == 5 ? 40000 : 100 * (i + 1));
   }
-  ctx.totals.callNameCharge[5] = 40000;  // above 16 bits' reach
   DrawBestTen(ctx);
   EXPECT_EQ(at(2, 14, 38), " 1位 D5" + std::string(23, ' ') + " 40000円");
   EXPECT_EQ(at(2, 15, 38), " 2位 D11" + std::string(22, ' ') + "  1200円");
@@ -225,8 +220,7 @@ TEST_F(ListReports, FiguresOfNineSevenAndSixDigitsOneAfterAnother) {
   ctx.config.softwareCount = 1;
   ctx.config.softwareTable[0].name = "TERM";
   ctx.totals.softwareSeconds[0][0] = 3725;  // 1 h 2 min 5 s
-  ctx.totals.callNameCount = 1;
-  ctx.totals.callNameTable[0] = "BIGNET";
+  addEntry("BIGNET", 0);
   struct Case {
     std::int32_t charge;
     std::string program;  // columns 3-40 of row 16
@@ -245,7 +239,7 @@ TEST_F(ListReports, FiguresOfNineSevenAndSixDigitsOneAfterAnother) {
   };
   for (const Case& c : cases) {
     ctx.totals.softwareCharge[0][0] = c.charge;
-    ctx.totals.callNameCharge[0] = c.charge;
+    ctx.totals.callNames.entries.value(0).charge = c.charge;
     // As the main loop opens each report: the lower window emptied first.
     ClearLowerWindow(ctx, Divider::Restore);
     DrawProgramChargeList(ctx);

@@ -1,11 +1,16 @@
 // Builders the charge tests share: contexts with a fixed today, program layouts and nets
-// filled in directly, and call records.
+// filled in directly, call records, and the destination table as a list.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "charges/charges.h"
+#include "charges/loading.h"
 #include "state/context.h"
 #include "support/test_support.h"
 
@@ -80,6 +85,49 @@ inline CallRecord call(int year, int month, int day, int startSeconds, int durat
 
 constexpr int hms(int h, int m, int s = 0) {
   return h * 3600 + m * 60 + s;
+}
+
+// A period loading the plain way, the reference for the loading: every log opened as the
+// loading opens it and read from its start, every line parsed whole and its call added at
+// once, in the programs' order (a read error ends a log, its lines before counting).
+inline PeriodLoad loadPlainly(Context& ctx) {
+  PeriodLoad load;
+  startLoading(ctx);
+  const int programs = std::clamp(ctx.config.softwareCount, 0, kMaxPrograms);
+  for (int sw = 0; sw < programs; ++sw) {
+    const SoftwareEntry& entry = ctx.config.softwareTable[static_cast<std::size_t>(sw)];
+    if (const auto file = openProgramLogFile(ctx, sw)) {
+      DosLineReader reader(std::make_unique<RangeSource>(*file, 0));
+      LineBuffer line;
+      CallRecord call;
+      while (reader.next(line)) {
+        if (parseLogLine(entry, line, call)) accumulateCall(ctx, sw, call);
+      }
+      if (reader.readError()) {
+        ++load.logReadErrors;
+        load.logReadError[static_cast<std::size_t>(sw)] = true;
+      }
+    }
+    finishProgram(ctx.totals, sw);
+  }
+  finishLoading(ctx, load);
+  return load;
+}
+
+// The destination table's entries in the order first met: name (empty for an entry cut
+// to nothing) and charge.
+inline std::vector<std::pair<std::string, std::int32_t>> tableEntries(const CallNameTable& t) {
+  std::vector<std::pair<std::string, std::int32_t>> out;
+  std::size_t fixed = 0;
+  for (std::uint32_t e = 0; e <= t.entries.size(); ++e) {
+    for (; fixed < t.fixed.size() && t.fixed[fixed].before <= e; ++fixed) {
+      out.emplace_back("", t.fixed[fixed].charge);
+    }
+    if (e < t.entries.size()) {
+      out.emplace_back(std::string(t.entries.name(e)), t.entries.value(e).charge);
+    }
+  }
+  return out;
 }
 
 }  // namespace mibo::test

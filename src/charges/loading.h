@@ -1,0 +1,226 @@
+// The workings of a period loading, for the charge files and their tests. Every log is
+// read by position: indexed once into segments (charges/log_index.h), then the parts some
+// period of the loading may hold are added up side by side, each into sums of its own,
+// and the sums joined into the totals in file order and program order, as adding the
+// calls one by one would. The plain computation, a line parsed whole (parseLogLine) and
+// its call added to the totals (accumulateCall), is what every faster way must equal: the
+// fuzz targets and tests compare with it, and a part is added that way when the totals lie
+// too near the 32-bit limits for its sums to be joined.
+//
+// A log is cut in chunks of three sizes, a word for each:
+// - a piece: what a line longer than 255 bytes is read in, as MS-DOS read it
+//   (platform/text_file.h), each parsed as a line;
+// - a segment: a run of whole lines with the range of months they write, the unit of a
+//   log's index (state/log_memo.h);
+// - a part: a run of whole lines that one thread reads at a time: about kIndexPartBytes of
+//   the log when it is indexed, wanted segments of about kSumPartBytes when their calls
+//   are added up.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "charges/charges.h"
+#include "charges/log_index.h"
+#include "platform/saturate.h"
+
+namespace mibo {
+
+// At most this many threads add up parts side by side: more took more processor time
+// without ending a loading sooner. Indexing reads far more and takes fewer.
+constexpr int kMaxSumThreads = 6;
+constexpr int kMaxIndexThreads = 4;
+constexpr std::uint64_t kIndexPartBytes = std::uint64_t{1} << 20;
+constexpr std::uint64_t kSumPartBytes = std::uint64_t{64} << 10;
+// Parts are made longer where more than this many would be needed: the sums of the parts
+// that wait to be joined stay few.
+constexpr std::uint64_t kMaxSumParts = 32;
+
+// The plain computation.
+
+// Adds one call of program sw to every total.
+void accumulateCall(Context& ctx, int sw, const CallRecord& call);
+// Its steps: the time bands of a call (`holiday` as isHolidayOrWeekend gives it for its
+// date), the fee of every net it belongs to, and its place in the destination table.
+void classifyCallBands(Context& ctx, const CallRecord& call);
+void billCallToNets(Context& ctx, const CallRecord& call, int keyLength);
+void addCallToNameTable(CallNameTable& table, std::string_view name, int keyLength,
+                        std::int32_t charge);
+// The entry (among the names kept) a call to `name` counts under, -1 for none.
+int findCallName(CallNameTable& table, std::string_view name, int keyLength);
+
+// A loading's steps around the logs, the plain one's too: every total cleared and both
+// main periods completed; a program's log added (after its calls) to the period totals;
+// the nets merged, base fees and caps applied and the adjustment file read.
+void startLoading(Context& ctx);
+void finishProgram(Totals& totals, int sw);
+void finishLoading(Context& ctx, PeriodLoad& load);
+
+// What the periods of a loading say of one date.
+struct DateFacts {
+  // Bit p * kPeriodSlots + slot: period p of the slot (0 main, n + 1 net n) holds it.
+  std::uint32_t periods = 0;
+  // Its DayIndex in each period that holds it, -1 where that lies outside the 40 slots.
+  std::array<std::array<std::int8_t, kPeriodSlots>, 2> day{};
+  bool holiday = false;  // isHolidayOrWeekend of the date and its day number
+  bool holds(int p, int slot) const { return ((periods >> (p * kPeriodSlots + slot)) & 1U) != 0; }
+};
+
+// The facts of every date the periods of one loading touch, worked out once.
+class DateLookup {
+ public:
+  explicit DateLookup(const Context& ctx);
+  // The facts of a date; periods is 0 when no period of the loading holds it.
+  DateFacts facts(int year, int month, int day) const {
+    const int key = monthKey(year, month);
+    if (key < 0 || monthSlot_[static_cast<std::size_t>(key)] < 0) return DateFacts{};
+    if (day < 0 || day >= kDays) return compute(year, month, day);
+    return months_[static_cast<std::size_t>(monthSlot_[static_cast<std::size_t>(key)])]
+                  [static_cast<std::size_t>(day)];
+  }
+
+ private:
+  static constexpr int kDays = 32;  // days 0-31 looked up; a stranger day is worked out
+  DateFacts compute(int year, int month, int day) const;
+  const Context& ctx_;
+  int nets_;
+  std::array<std::int8_t, kMonthKeys> monthSlot_{};
+  std::vector<std::array<DateFacts, kDays>> months_;
+};
+
+// The destinations of one part's calls, each cut to the program's key length, which is
+// all the nets and the destination table compare of them: for each, the nets it belongs
+// to (from the log's known names when they hold it) and the sum of the charges of its
+// calls in the shown period, listed in the order first met. Under key length 0 every name
+// is cut to nothing: a named call belongs to every net with a name and would make an entry
+// of its own, so only the charges of the first named calls are kept apart.
+class PartNames {
+ public:
+  // What look() gives under key length 0.
+  static constexpr std::uint32_t kNamed = NameTable<int>::kNone - 1;
+  static constexpr std::uint32_t kUnnamed = NameTable<int>::kNone - 2;
+
+  PartNames(const Context& ctx, int keyLength, const KnownNames* known);
+  int keyLength() const { return keyLength_; }
+  // The name a destination is looked up under.
+  std::uint32_t look(std::string_view destination);
+  // The nets (bit n) a name belongs to.
+  std::uint32_t nets(std::uint32_t name);
+  // Lists a call of the shown period.
+  void list(std::uint32_t name, std::int32_t charge);
+
+  // Under a key length above 0: the names listed, in the order first met, and each one's
+  // name and charge.
+  const std::vector<std::uint32_t>& listed() const { return listed_; }
+  std::string_view name(std::uint32_t name) const { return table_.name(name); }
+  std::int32_t charge(std::uint32_t name) const { return table_.value(name).charge; }
+  // Under key length 0: the calls listed without a name and their charges, and the named
+  // ones: the first of them (kCallNames) each with its charge, and the charges of all.
+  struct KeyZero {
+    bool namedFirst = false;  // the first call listed had a name
+    bool unnamed = false;
+    std::int32_t unnamedCharge = 0;
+    std::vector<std::int32_t> named;
+    std::int32_t namedCharge = 0;
+  };
+  const KeyZero& keyZero() const { return keyZero_; }
+  // True when a name found no room (its buffer of names would pass 4 GiB): the part's
+  // names are then incomplete, and it is added the plain way.
+  bool full() const { return full_; }
+  // Adds the names whose nets this part worked out to `known`, made anew when its
+  // fingerprint is not this one; names that find no room are left out.
+  void rememberIn(KnownNames& known, std::uint64_t fingerprint) const;
+  // Adds learned names to a log's known ones, in the same way.
+  static void remember(KnownNames& known, const KnownNames& learned);
+  // Which net names and key length a loading matches names with.
+  static std::uint64_t fingerprint(const Context& ctx, int keyLength);
+
+ private:
+  static constexpr std::uint32_t kUnknownNets = NameTable<int>::kNone;
+  struct Name {
+    std::uint32_t nets = kUnknownNets;
+    std::int32_t charge = 0;
+    bool listed = false;
+    bool worked = false;  // its nets worked out here, not taken from the known names
+    bool operator==(const Name&) const = default;
+  };
+  std::uint32_t matchNets(std::string_view name) const;
+
+  const Context& ctx_;
+  int keyLength_;
+  const KnownNames* known_;
+  std::uint32_t namedNets_ = 0;  // the nets with a name: what a named call matches under 0
+  NameTable<Name> table_;
+  std::vector<std::uint32_t> listed_;
+  KeyZero keyZero_;
+  bool full_ = false;
+};
+
+// A call billed to a net of minute tiers, whose fee hangs on the minutes before it: its
+// period, the day slot (-1 outside) and its billed minutes, billed when the sums are joined.
+struct TierCall {
+  std::int8_t p = 0;
+  std::int8_t net = 0;
+  std::int8_t day = -1;
+  std::int64_t minutes = 0;
+};
+
+// What the calls of one part of a program's log add up, apart from the totals so that
+// parts can be added up side by side. Aligned to a cache line, so that the sums of parts
+// added up side by side never share one.
+struct alignas(64) PartSums : CallFigures {
+  std::int64_t logGrandTotal = 0;  // every line of the part, whatever its date
+  std::vector<TierCall> tierCalls;
+  // The sum over the calls of the largest amount each adds to any one total: while the
+  // totals stay this far from the 32-bit limits, no sum is ever held at a limit, and the
+  // order in which the calls are added changes nothing.
+  std::int64_t reach = 0;
+  bool readError = false;
+};
+
+// The same computation into a part's sums, the names looked up in `names`.
+void addCallToSums(const Context& ctx, int sw, const CallRecord& call, const DateLookup& dates,
+                   PartNames& names, PartSums& sums);
+void classifyCallBands(const CallRecord& call, bool holiday, CallFigures& figures);
+// Bills a call to the nets (bit n) it belongs to of those whose periods hold its date;
+// the calls of nets of minute tiers wait in the sums for the join. Returns the largest
+// amount it added to any one figure.
+std::int64_t billCallToNets(const Context& ctx, const CallRecord& call, const DateFacts& date,
+                            std::uint32_t nets, PartSums& sums);
+// Bills the calls that a part's sums hold for nets of minute tiers, in their order.
+void billTierCalls(Context& ctx, const PartSums& sums);
+// Adds the destinations a part listed to the table, as their calls one by one would.
+void addPartNames(CallNameTable& table, const PartNames& names);
+// Adds a part's sums (and its names) to the totals as adding its calls one by one would;
+// false, with nothing added, when the totals lie so near the 32-bit limits that the order
+// of the additions could matter (the part is then added the plain way).
+bool joinPartSums(Context& ctx, int sw, const PartSums& sums, const PartNames& names);
+
+// Reading the logs.
+
+// The line readers of the first `threads` threads that read logs (ctx.logLineReaders,
+// made as needed); between loadings they read nothing.
+std::vector<DosLineReader*> logLineReaders(Context& ctx, int threads);
+// Gives ctx.logMemos[sw] the index of files[sw] for every program: a kept index while
+// the file's identity is unchanged, else a new one read in parts side by side (kept for
+// the next loading when the file is settled and read without error). Programs whose log
+// is not open keep nothing.
+void indexProgramLogs(Context& ctx, const std::vector<std::unique_ptr<RandomAccessFile>>& files);
+// The parts of program sw's log some period of the loading may hold, each about
+// partBytes long at most (0: no limit), by its index.
+LogParts programLogParts(const Context& ctx, int sw, const LogIndex& index,
+                         std::uint64_t partBytes = 0);
+// Adds up a part of program sw's log into sums of its own, the names into `names` (a read
+// error ends it, the lines before it counting, and is noted in the sums). Safe beside
+// other parts'.
+void sumLogPart(const Context& ctx, int sw, const RandomAccessFile& file, const LogPart& part,
+                const DateLookup& dates, DosLineReader& reader, PartSums& sums, PartNames& names);
+// The same added straight to the totals one call after another, the plain way; false
+// after a read error.
+bool accumulateLogPart(Context& ctx, int sw, const RandomAccessFile& file, const LogPart& part,
+                       DosLineReader& reader);
+
+}  // namespace mibo
