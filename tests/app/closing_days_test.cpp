@@ -23,6 +23,31 @@ std::string callLine(const char* date, const char* duration, int charge) {
   return text;
 }
 
+// Runs the program to the end of a key script in a directory of its own, on one
+// program's log, #C_DAY (nullptr for none) and a net that bills NIFTY at 10 yen a minute
+// with its C_DAY line (nullptr for none); `dir` keeps the files for a look afterwards.
+void runOn(test::TempDir& dir, Context& ctx, const char* closingDay, const char* netClosingDay,
+           CivilDate today, const std::string& log, const char* script) {
+  test::ScopedCwd cwd(dir.path());
+  std::string config =
+      "#WORDCOLOR\n7\n#SPECIALPARAMETER\n6\n#WINDOWTITLECOLOR\n5\n"
+      "#GRAPHMAX\n5000\n#GRAPHMX2\n600\n#GRAPHTYPE\n1\n"
+      "@TERM(1,10,19,28,35,0,0,20,/-)\nterm.log\n";
+  if (closingDay != nullptr) config = "#C_DAY\n" + std::string(closingDay) + "\n" + config;
+  dir.writeSjis("mibo.cfg", config);
+  dir.writeSjis("mibo.bil", std::string("#START\nTITLE:NIFTY-Serve\nNAME1:NIFTY\nFEE0:10/1\n") +
+                                (netClosingDay ? netClosingDay : "") + "#END\n");
+  dir.writeSjis("term.log", log);
+  test::FakeClock clock(today, 12 * 3600);
+  WatchingKeys keys(ctx, script);
+  ctx.keys = &keys;
+  ctx.clock = &clock;
+  runProgram(ctx, {(dir.path() / "mibo").string()});
+  EXPECT_EQ(keys.consumed(), keys.size());
+  ctx.keys = nullptr;
+  ctx.clock = nullptr;
+}
+
 struct Expected {
   int column, row;
   const char* text;
@@ -33,12 +58,14 @@ struct Case {
   const char* closingDay;     // the #C_DAY value, nullptr for none
   const char* netClosingDay;  // the net's C_DAY line, nullptr for none
   CivilDate today;
-  std::vector<std::string> calls;
+  std::string log;
   const char* keys;
   std::vector<Expected> shown;  // at the end
 };
 
 TEST(ClosingDays, PeriodsTotalsAndForecastsWorkedOutByHand) {
+  const std::string kMarch =
+      callLine("94/03/10", "00:05:00", 20) + callLine("94/03/30", "00:05:00", 10);
   const Case cases[] = {
       // Closing on the 28th, a leap year's 29 February starts the next period: the call of
       // that day counts there, and on that day the period has run 1 of its 28 counted
@@ -47,7 +74,7 @@ TEST(ClosingDays, PeriodsTotalsAndForecastsWorkedOutByHand) {
        "28",
        "C_DAY:\n",
        {1996, 2, 29},
-       {callLine("96/02/29", "00:05:00", 100)},
+       callLine("96/02/29", "00:05:00", 100),
        "q",
        {{3, 3, "集計期間  :   '96/ 2/29 ～ '96/ 3/28"},
         {30, 4, "   100 円"},
@@ -60,7 +87,7 @@ TEST(ClosingDays, PeriodsTotalsAndForecastsWorkedOutByHand) {
        "28",
        "C_DAY:\n",
        {1994, 4, 10},
-       {callLine("94/03/10", "00:05:00", 20), callLine("94/03/30", "00:05:00", 10)},
+       kMarch,
        "q",
        {{3, 3, "集計期間  :   '94/ 3/29 ～ '94/ 4/28"},
         {30, 4, "    10 円"},
@@ -70,7 +97,7 @@ TEST(ClosingDays, PeriodsTotalsAndForecastsWorkedOutByHand) {
        "28",
        "C_DAY:\n",
        {1994, 4, 10},
-       {callLine("94/03/10", "00:05:00", 20), callLine("94/03/30", "00:05:00", 10)},
+       kMarch,
        "ROLLDOWN q",
        {{3, 3, "集計期間  :   '94/ 3/ 1 ～ '94/ 3/28"}, {30, 4, "    20 円"}}},
       // Without a closing day, on the last day of March all 31 days have passed: the
@@ -79,7 +106,7 @@ TEST(ClosingDays, PeriodsTotalsAndForecastsWorkedOutByHand) {
        nullptr,
        "C_DAY:\n",
        {1994, 3, 31},
-       {callLine("94/03/05", "00:05:00", 600), callLine("94/03/31", "00:05:00", 400)},
+       callLine("94/03/05", "00:05:00", 600) + callLine("94/03/31", "00:05:00", 400),
        "q",
        {{30, 4, "  1000 円"}, {3, 5, "今月分予想                   1000 円"}}},
       // ... and on the 10th, 10 of 31 days.
@@ -87,7 +114,7 @@ TEST(ClosingDays, PeriodsTotalsAndForecastsWorkedOutByHand) {
        nullptr,
        "C_DAY:\n",
        {1994, 3, 10},
-       {callLine("94/03/05", "00:05:00", 600)},
+       callLine("94/03/05", "00:05:00", 600),
        "q",
        {{30, 4, "   600 円"}, {3, 5, "今月分予想                   1860 円"}}},
       // A net without a C_DAY line has calendar months whatever #C_DAY says. 11 minutes
@@ -96,7 +123,7 @@ TEST(ClosingDays, PeriodsTotalsAndForecastsWorkedOutByHand) {
        "20",
        nullptr,
        {1994, 9, 30},
-       {callLine("94/09/12", "00:11:00", 40)},
+       callLine("94/09/12", "00:11:00", 40),
        "m 1 q",
        {{3, 13, "集計期間  :   '94/ 9/ 0 ～ '94/10/-1"},
         {3, 14, "課金合計                      120 円"},
@@ -105,25 +132,8 @@ TEST(ClosingDays, PeriodsTotalsAndForecastsWorkedOutByHand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::TempDir dir;
-    test::ScopedCwd cwd(dir.path());
-    std::string config =
-        "#WORDCOLOR\n7\n#SPECIALPARAMETER\n6\n#WINDOWTITLECOLOR\n5\n"
-        "#GRAPHMAX\n5000\n#GRAPHMX2\n600\n#GRAPHTYPE\n1\n"
-        "@TERM(1,10,19,28,35,0,0,20,/-)\nterm.log\n";
-    if (c.closingDay != nullptr) config = "#C_DAY\n" + std::string(c.closingDay) + "\n" + config;
-    dir.writeSjis("mibo.cfg", config);
-    dir.writeSjis("mibo.bil", std::string("#START\nTITLE:NIFTY-Serve\nNAME1:NIFTY\nFEE0:10/1\n") +
-                                  (c.netClosingDay ? c.netClosingDay : "") + "#END\n");
-    std::string log;
-    for (const std::string& line : c.calls) log += line;
-    dir.writeSjis("term.log", log);
-    test::FakeClock clock(c.today, 12 * 3600);
     Context ctx;
-    WatchingKeys keys(ctx, c.keys);
-    ctx.keys = &keys;
-    ctx.clock = &clock;
-    runProgram(ctx, {(dir.path() / "mibo").string()});
-    EXPECT_EQ(keys.consumed(), keys.size());
+    runOn(dir, ctx, c.closingDay, c.netClosingDay, c.today, c.log, c.keys);
     for (const Expected& e : c.shown) {
       EXPECT_TRUE(shows(ctx.screenAtEnd.text, e.column, e.row, e.text));
     }
@@ -152,20 +162,9 @@ TEST(ClosingDays, ACorrectionLandsInThePeriodItWasMadeFor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     test::TempDir dir;
-    test::ScopedCwd cwd(dir.path());
-    dir.writeSjis("mibo.cfg",
-                  "#C_DAY\n30\n#WORDCOLOR\n7\n#SPECIALPARAMETER\n6\n#WINDOWTITLECOLOR\n5\n"
-                  "#GRAPHMAX\n5000\n#GRAPHMX2\n600\n#GRAPHTYPE\n1\n"
-                  "@TERM(1,10,19,28,35,0,0,20,/-)\nterm.log\n");
-    dir.writeSjis("term.log",
-                  callLine("94/03/10", "00:05:00", 10) + callLine("94/04/10", "00:05:00", 20));
-    test::FakeClock clock({1994, 4, 15}, 12 * 3600);
     Context ctx;
-    WatchingKeys keys(ctx, c.keys);
-    ctx.keys = &keys;
-    ctx.clock = &clock;
-    runProgram(ctx, {(dir.path() / "mibo").string()});
-    EXPECT_EQ(keys.consumed(), keys.size());
+    runOn(dir, ctx, "30", "C_DAY:\n", {1994, 4, 15},
+          callLine("94/03/10", "00:05:00", 10) + callLine("94/04/10", "00:05:00", 20), c.keys);
     EXPECT_EQ(dir.read("mibo.dat"), c.line);
     EXPECT_TRUE(shows(ctx.screenAtEnd.text, 3, 3, c.period));
     EXPECT_TRUE(shows(ctx.screenAtEnd.text, 30, 4, c.total));
