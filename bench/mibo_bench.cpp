@@ -1,10 +1,13 @@
 // mibo-bench: how long mibo takes on large corpora of logs, measured in the same run and
 // side by side with `wc -l` reading the same logs, and how much memory it needs.
 //
-//   mibo-bench [--dir=DIR] [--calls=N[,N...]] [--runs=N] [--mibo=PATH] [--today=YYYY-MM-DD]
+//   mibo-bench [--dir=DIR] [--calls=N[,N...]] [--gen=ARGS] [--runs=N] [--mibo=PATH]
+//              [--today=YYYY-MM-DD]
 //
 // For each corpus (by default 1,000,000 and 10,000,000 calls over ten years, written with
-// mibo-gen into DIR/calls-N when missing) it times, run after run in turn:
+// mibo-gen into DIR/calls-N when missing; --gen passes mibo-gen the options of another
+// shape, such as "--programs=2 --names=50 --hourly", and names the directory after them)
+// it times, run after run in turn:
 //  - `wc -l` over the logs;
 //  - the whole process as a user starts it, headless: `mibo --today=... --keys=SPC Q
 //    --screen=/dev/null` (SPC answers "Hit Any Key to Next" of the net list), from fork
@@ -266,6 +269,7 @@ std::string keyScript(int changes) {
 struct Options {
   std::string dir = "mibo-bench-corpus";
   std::vector<long> calls = {1000000, 10000000};
+  std::vector<std::string> gen;  // further mibo-gen options
   int runs = 7;
   int changes = 5;
   std::string mibo = MIBO_BINARY;
@@ -274,14 +278,22 @@ struct Options {
 
 // Measures one corpus and prints its figures; false when something failed.
 bool benchCorpus(const Options& o, long calls, const std::string& self) {
-  const std::string dir = (fs::absolute(o.dir) / ("calls-" + std::to_string(calls))).string();
+  std::string name = "calls-" + std::to_string(calls);
+  for (const std::string& option : o.gen) {
+    for (const char c : option) {
+      const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+      if (plain || name.back() != '-') name += plain ? c : '-';
+    }
+  }
+  const std::string dir = (fs::absolute(o.dir) / name).string();
   if (!fs::exists(fs::path(dir) / "mibo.cfg")) {
     std::printf("writing the corpus into %s ...\n", dir.c_str());
     std::fflush(stdout);
-    const RunResult gen =
-        runProcess({MIBO_GEN_BINARY, "--years=10", "--calls=" + std::to_string(calls),
-                    "--today=" + o.today, "--out=" + dir},
-                   STDOUT_FILENO);
+    std::vector<std::string> genArgs = {MIBO_GEN_BINARY, "--years=10",
+                                        "--calls=" + std::to_string(calls), "--today=" + o.today,
+                                        "--out=" + dir};
+    genArgs.insert(genArgs.end(), o.gen.begin(), o.gen.end());
+    const RunResult gen = runProcess(genArgs, STDOUT_FILENO);
     if (gen.status != 0) {
       std::fprintf(stderr, "mibo-gen failed\n");
       return false;
@@ -405,6 +417,13 @@ int main(int argc, char** argv) {
         o.calls.push_back(n);
         at = comma + 1;
       }
+    } else if (arg.rfind("--gen=", 0) == 0) {
+      std::string list = arg.substr(6);
+      for (std::size_t at = 0; at < list.size();) {
+        const std::size_t blank = std::min(list.find(' ', at), list.size());
+        if (blank > at) o.gen.push_back(list.substr(at, blank - at));
+        at = blank + 1;
+      }
     } else if (arg.rfind("--mibo=", 0) == 0) {
       o.mibo = fs::absolute(arg.substr(7)).string();
     } else if (arg == "--child") {
@@ -417,8 +436,8 @@ int main(int argc, char** argv) {
       changeChild = true;
     } else {
       std::fprintf(stderr,
-                   "usage: mibo-bench [--dir=DIR] [--calls=N[,N...]] [--runs=N] [--changes=N]\n"
-                   "                  [--mibo=PATH] [--today=YYYY-MM-DD]\n");
+                   "usage: mibo-bench [--dir=DIR] [--calls=N[,N...]] [--gen=ARGS] [--runs=N]\n"
+                   "                  [--changes=N] [--mibo=PATH] [--today=YYYY-MM-DD]\n");
       return 2;
     }
   }

@@ -67,6 +67,7 @@ _mibo_gen() {
       ;;
     -*)
       COMPREPLY=($(compgen -W '--out= --demo --today= --years= --calls= --seed=
+        --programs= --names= --days= --key-length= --hourly
         --absolute-paths --verify --help --version' -- "$cur"))
       [[ ${#COMPREPLY[@]} == 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
       ;;

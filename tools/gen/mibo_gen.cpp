@@ -6,6 +6,9 @@
 //   mibo-gen --years=10 --calls=1000000 --out=DIR        ten programs, ten nets
 //   mibo-gen ... --verify                                 reads everything back with mibo's
 //                                                         own readers and checks each log
+//   mibo-gen --programs=2 --names=50 --hourly --out=DIR  other shapes of corpus: fewer
+//   mibo-gen --days=30 --key-length=0 --calls=N ...      programs, names in turn, a call
+//                                                         an hour, the last days only
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -199,6 +202,24 @@ std::vector<Destination> destinations(bool demo) {
   return list;
 }
 
+// Destinations D0000001, D0000002, ... for corpora of many names, taken in turn.
+std::vector<Destination> numberedDestinations(long count) {
+  std::vector<Destination> list;
+  list.reserve(static_cast<std::size_t>(count));
+  for (long i = 1; i <= count; ++i) {
+    char name[24];
+    std::snprintf(name, sizeof name, "D%07ld", i);
+    list.push_back({name, 1, 1 + static_cast<int>(i % 3)});
+  }
+  return list;
+}
+
+// How one corpus's logs are written besides their layouts and span.
+struct Shape {
+  bool namesInTurn = false;  // each call to the next destination, not one by weight
+  bool hourly = false;       // one call in every hour, however many calls are asked for
+};
+
 // One generated call, as its start.
 struct Call {
   long startDay = 0;  // days since 1970
@@ -326,6 +347,11 @@ struct Options {
   unsigned seed = 1;
   Date today{};
   std::string out;
+  int programs = 0;     // the first this many layouts; 0 as the corpus has them
+  long names = 0;       // numbered destinations taken in turn; 0 the usual ones by weight
+  int days = 0;         // the calls in the last this many days; 0 over the years
+  int keyLength = -1;   // every program's key length; -1 as its layout has it
+  bool hourly = false;  // one call in every hour of every log
 };
 
 // Today's local date.
@@ -356,6 +382,11 @@ void printUsage(std::FILE* to) {
                "  --demo            3 programs, 6 nets, 100 days of calls (about 6 a day)\n"
                "  --years, --calls  span and number of calls of the full corpus\n"
                "                    (default 10 years, 1000000 calls, 10 programs, 10 nets)\n"
+               "  --programs=N      only the first N of the programs\n"
+               "  --names=N         N numbered destinations, each call to the next in turn\n"
+               "  --days=N          the calls in the last N days up to today\n"
+               "  --key-length=N    every program compares N characters of a destination\n"
+               "  --hourly          one call in every hour of every log (--calls is not used)\n"
                "  --absolute-paths  log paths in mibo.cfg absolute instead of relative to DIR\n"
                "  --verify          read the result back with mibo's readers and check it\n"
                "  --help            this usage; --version  the version\n");
@@ -419,6 +450,20 @@ bool parseOptions(int argc, char** argv, Options& o, Request& request) {
       if (o.calls < 0 || o.calls > 100000000) return false;
     } else if (const char* v = value("--seed=")) {
       o.seed = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
+    } else if (const char* v = value("--programs=")) {
+      o.programs = std::atoi(v);
+      if (o.programs < 1 || o.programs > 10) return false;
+    } else if (const char* v = value("--names=")) {
+      o.names = std::atol(v);
+      if (o.names < 1 || o.names > 10000000) return false;
+    } else if (const char* v = value("--days=")) {
+      o.days = std::atoi(v);
+      if (o.days < 1 || o.days > 36500) return false;
+    } else if (const char* v = value("--key-length=")) {
+      o.keyLength = std::atoi(v);
+      if (o.keyLength < 0 || o.keyLength > 25) return false;
+    } else if (arg == "--hourly") {
+      o.hourly = true;
     } else {
       return false;
     }
@@ -583,7 +628,8 @@ const Destination& pickDestination(std::mt19937_64& rng, const std::vector<Desti
 // each day's calls in time order, a few lines that are not calls. Returns the checksum
 // of what its lines hold.
 Checksum writeLog(const fs::path& path, const Program& p, long firstDay, long lastDay, long calls,
-                  const std::vector<Destination>& list, std::mt19937_64& rng) {
+                  const std::vector<Destination>& list, const Shape& shape, std::size_t& turn,
+                  std::mt19937_64& rng) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   Checksum sum;
   int totalWeight = 0;
@@ -608,7 +654,7 @@ Checksum writeLog(const fs::path& path, const Program& p, long firstDay, long la
         i + 1 == days
             ? calls
             : static_cast<long>(std::floor(static_cast<double>(calls) * before / allWeight));
-    const long count = std::max(0L, upTo - written);
+    const long count = shape.hourly ? 24 : std::max(0L, upTo - written);
     written += count;
     const long day = firstDay + i;
     const int wd = weekdayOf(day);
@@ -616,14 +662,16 @@ Checksum writeLog(const fs::path& path, const Program& p, long firstDay, long la
     for (long k = 0; k < count; ++k) {
       Call c;
       c.startDay = day;
-      c.startSeconds = pickHour(rng) * 3600 + static_cast<int>(rng() % 3600);
+      const int hour = shape.hourly ? static_cast<int>(k) : pickHour(rng);
+      c.startSeconds = hour * 3600 + static_cast<int>(rng() % 3600);
       const int minutes =
           1 +
           static_cast<int>(-std::log(1.0 - static_cast<double>(rng() % 10000) / 10001.0) * 12.0);
       c.duration = std::min(minutes, 180) * 60 - static_cast<int>(rng() % 60);
       // A call must end by the next day's end so an end time names its day.
       if (c.startSeconds + c.duration >= 2 * 86400) c.duration = 60;
-      c.to = &pickDestination(rng, list, totalWeight);
+      c.to = shape.namesInTurn ? &list[turn++ % list.size()]
+                               : &pickDestination(rng, list, totalWeight);
       c.charge = telephoneCharge(c, wd == 0 || wd == 6);
       today.push_back(c);
     }
@@ -697,14 +745,20 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const std::size_t programCount = o.demo ? 3 : programs().size();
+  const std::size_t programCount =
+      o.programs > 0 ? static_cast<std::size_t>(o.programs) : (o.demo ? 3 : programs().size());
   const std::size_t netCount = o.demo ? 6 : nets().size();
-  const std::vector<Program> usedPrograms(programs().begin(),
-                                          programs().begin() + static_cast<long>(programCount));
+  std::vector<Program> usedPrograms(programs().begin(),
+                                    programs().begin() + static_cast<long>(programCount));
+  if (o.keyLength >= 0) {
+    for (Program& p : usedPrograms) p.keyLength = o.keyLength;
+  }
   const std::vector<Net> usedNets(nets().begin(), nets().begin() + static_cast<long>(netCount));
   const long lastDay = daysFromCivil(o.today);
   const long firstDay =
-      o.demo ? lastDay - 99 : daysFromCivil({o.today.year - o.years, o.today.month, 1});
+      o.days > 0
+          ? lastDay - o.days + 1
+          : (o.demo ? lastDay - 99 : daysFromCivil({o.today.year - o.years, o.today.month, 1}));
   const long firstAllowed = daysFromCivil({1980, 1, 1});
   const long start = std::max(firstDay, firstAllowed);
   const long totalCalls = o.calls >= 0 ? o.calls : (o.demo ? 600 : 1000000);
@@ -718,7 +772,10 @@ int main(int argc, char** argv) {
   ok = writeSjisFile(dir / "mibo.bil", netFile(usedNets)) && ok;
   ok = writeSjisFile(dir / "mibo.dat", adjustments(o, usedNets)) && ok;
 
-  const std::vector<Destination> list = destinations(o.demo);
+  const std::vector<Destination> list =
+      o.names > 0 ? numberedDestinations(o.names) : destinations(o.demo);
+  const Shape shape{o.names > 0, o.hourly};
+  std::size_t turn = 0;
   std::mt19937_64 rng(o.seed);
   std::vector<Checksum> sums;
   // The first program logs the most calls, the later ones less and less.
@@ -733,7 +790,7 @@ int main(int argc, char** argv) {
                                                (1.0 + 0.3 * static_cast<double>(i)) / shareTotal);
     assigned += share;
     const fs::path path = dir / "logs" / (std::string(usedPrograms[i].name) + ".LOG");
-    sums.push_back(writeLog(path, usedPrograms[i], start, lastDay, share, list, rng));
+    sums.push_back(writeLog(path, usedPrograms[i], start, lastDay, share, list, shape, turn, rng));
   }
   if (!ok) {
     std::fprintf(stderr, "mibo-gen: writing into %s failed\n", dir.c_str());
