@@ -168,12 +168,17 @@ struct TierCall {
   std::int64_t minutes = 0;
 };
 
+// The tier calls a part keeps at most; a part with more is added the plain way, so that
+// what a loading holds does not grow with its calls.
+constexpr std::size_t kMaxTierCalls = 4096;
+
 // What the calls of one part of a program's log add up, apart from the totals so that
 // parts can be added up side by side. Aligned to a cache line, so that the sums of parts
 // added up side by side never share one.
 struct alignas(64) PartSums : CallFigures {
   std::int64_t logGrandTotal = 0;  // every line of the part, whatever its date
   std::vector<TierCall> tierCalls;
+  bool plain = false;  // more tier calls than kept: the part is added the plain way
   // The sum over the calls of the largest amount each adds to any one total: while the
   // totals stay this far from the 32-bit limits, no sum is ever held at a limit, and the
   // order in which the calls are added changes nothing.

@@ -30,13 +30,15 @@ class LogLines {
                 ? static_cast<std::size_t>(std::max(entry.timeColumn, entry.durationColumn)) + 8
                 : ~std::size_t{0}) {}
 
-  // Reads every line the reader gives; sink(const CallRecord&) takes each call that can
-  // count. Returns the charges of the others (never negative, so one saturating sum at
-  // the end gives the grand total that adding them one by one would).
+  // Reads the lines the reader gives; sink(const CallRecord&) takes each call that can
+  // count, and returns false to end the reading. Returns the charges of the others (never
+  // negative, so one saturating sum at the end gives the grand total that adding them
+  // one by one would).
   template <class Sink>
   std::int64_t read(DosLineReader& reader, LineBuffer& line, Sink&& sink) const {
     CallRecord call;
     std::int64_t outside = 0;
+    bool more = true;
     // One line: where the reader holds it (copied false) or in `line`.
     const auto handle = [&](const unsigned char* text, std::size_t length, bool copied)
         __attribute__((always_inline)) {
@@ -83,14 +85,14 @@ class LogLines {
         detail::finishCallRecord(reinterpret_cast<const char*>(text), length, true, entry_, call,
                                  dayNumbers_);
       }
-      sink(static_cast<const CallRecord&>(call));
+      more = sink(static_cast<const CallRecord&>(call));
     };
-    for (;;) {
+    while (more) {
       reader.forWholeLines([&](const char* text, std::size_t length) {
         handle(reinterpret_cast<const unsigned char*>(text), length, false);
-        return true;
+        return more;
       });
-      if (!reader.nextPiece(line)) break;
+      if (!more || !reader.nextPiece(line)) break;
       handle(reinterpret_cast<const unsigned char*>(line.text), line.length, true);
     }
     return outside;
@@ -138,6 +140,8 @@ void sumLogPart(const Context& ctx, int sw, const RandomAccessFile& file, const 
   reader.restart(std::make_unique<RangeSource>(file, part.begin, part.end));
   sums.logGrandTotal += lines.read(reader, line, [&](const CallRecord& call) {
     addCallToSums(ctx, sw, call, dates, names, sums);
+    // A part whose sums cannot be joined is added the plain way: reading on is wasted.
+    return !sums.plain;
   });
   sums.readError = reader.readError();
 }
@@ -148,8 +152,10 @@ bool accumulateLogPart(Context& ctx, int sw, const RandomAccessFile& file, const
   const LogLines lines(ctx, ctx.config.softwareTable[static_cast<std::size_t>(sw)], true);
   LineBuffer line;
   reader.restart(std::make_unique<RangeSource>(file, part.begin, part.end));
-  const std::int64_t outside =
-      lines.read(reader, line, [&](const CallRecord& call) { accumulateCall(ctx, sw, call); });
+  const std::int64_t outside = lines.read(reader, line, [&](const CallRecord& call) {
+    accumulateCall(ctx, sw, call);
+    return true;
+  });
   addSaturated(ctx.totals.logGrandTotal, outside);
   return !reader.readError();
 }

@@ -108,9 +108,11 @@ std::int64_t billCallToNet(const Context& ctx, Target& t, int n, const CallRecor
     if (net.ruleKind == RuleKind::MinuteTiers) {
       if constexpr (std::is_same_v<Target, Totals>) {
         billTierMinutes(t, net, pi, ni, d, minutes);
-      } else {
+      } else if (t.tierCalls.size() < kMaxTierCalls) {
         t.tierCalls.push_back({static_cast<std::int8_t>(p), static_cast<std::int8_t>(n),
                                static_cast<std::int8_t>(inDays ? d : -1), minutes});
+      } else {
+        t.plain = true;
       }
       continue;
     }

@@ -51,7 +51,7 @@ void addFigures(CallFigures& totals, const CallFigures& sums) {
 
 bool joinPartSums(Context& ctx, int sw, const PartSums& sums, const PartNames& names) {
   Totals& t = ctx.totals;
-  if (sw < 0 || sw >= kMaxPrograms || names.full()) return false;
+  if (sw < 0 || sw >= kMaxPrograms || sums.plain || names.full()) return false;
   // Every figure a call adds to, however it was added up, stays within the limits while it
   // starts this far from them; the grand total takes only charges, never negative.
   const std::int64_t start = std::max<std::int64_t>(largestFigure(t), t.callNames.largestCharge);

@@ -116,5 +116,34 @@ TEST(LargePeriod, SeventyThousandDistinctNames) {
   EXPECT_EQ(f.table(), expected);
 }
 
+// A net billed in minute tiers, whose fees hang on the minutes before each call, called
+// 10,000 times in one month: more tier calls than a part keeps, so the part is added the
+// plain way; the fees are those of the calls one after another.
+TEST(LargePeriod, ManyCallsOfANetOfMinuteTiers) {
+  LargeFixture f(8);
+  NetEntry tiers = net("TIERS", "TIER", 10);
+  tiers.ruleKind = RuleKind::MinuteTiers;
+  tiers.rules[1] = rule(10, 1, 0, 300);
+  tiers.rules[2] = rule(5, 1, 300, 32767);
+  tiers.ruleCount = 3;
+  f.ctx->config.netTable[0] = tiers;
+  f.ctx->config.netCount = 1;
+  std::string log;
+  for (int i = 0; i < 10000; ++i)
+    log += logLine(3, 21 + i % 10, chargeOf(i), "TIER-" + std::to_string(i % 7));
+  f.load(log);
+  // One minute a call billed as two (the billable seconds and one more minute): 300 at 10
+  // yen a minute, then 5 yen.
+  EXPECT_EQ(f.ctx->totals.netRuleMinutes[0][0][0], 20000);
+  EXPECT_EQ(f.ctx->totals.netFee[0][0], 300 * 10 + (20000 - 300) * 5);
+  ChargesContext plain({1994, 3, 25}, 21);
+  plain->config = f.ctx->config;
+  f.files.install(*plain);
+  readToday(*plain);
+  computeNetPeriods(*plain, 0);
+  loadPlainly(*plain);
+  EXPECT_TRUE(f.ctx->totals == plain->totals);
+}
+
 }  // namespace
 }  // namespace mibo::test
