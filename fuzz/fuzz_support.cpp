@@ -286,7 +286,7 @@ void checkClampedTotals(const Context& ctx) {
   check(t.nightCharge >= 0, "night charge below zero");
   check(t.midnightCharge >= 0, "midnight charge below zero");
   check(t.teleJawsCharge >= 0, "TeleJaws charge below zero");
-  check(callNameCount(t.callNames) <= static_cast<std::size_t>(kCallNames), "destination count");
+  check(t.callNames.fixed.size() <= kBestTen, "more destinations cut to nothing than shown");
   for (std::uint32_t i = 0; i < t.callNames.entries.size(); ++i) {
     check(t.callNames.entries.name(i).size() <= static_cast<std::size_t>(kCallNameLength),
           "destination entry longer than 25 bytes");
@@ -332,37 +332,45 @@ void ReferenceNames::add(const std::string& name, int keyLength, std::int32_t ch
       return;
     }
   }
-  if (names.size() >= static_cast<std::size_t>(kCallNames)) return;
   names.push_back(name.substr(0, std::min(name.size(), key)));
   charges.push_back(charge);
 }
 
 void ReferenceNames::compare(const Totals& totals) const {
-  // The table's entries in the order first met: the fixed ones, cut to nothing, among
-  // those kept with their names.
-  std::vector<std::string> tableNames;
-  std::vector<std::int64_t> tableCharges;
-  const CallNameTable& t = totals.callNames;
-  std::size_t fixed = 0;
-  for (std::uint32_t e = 0; e <= t.entries.size(); ++e) {
-    for (; fixed < t.fixed.size() && t.fixed[fixed].before <= e; ++fixed) {
-      tableNames.emplace_back();
-      tableCharges.push_back(t.fixed[fixed].charge);
-    }
-    if (e == t.entries.size()) break;
-    tableNames.emplace_back(t.entries.name(e));
-    tableCharges.push_back(t.entries.value(e).charge);
-  }
-  check(tableNames.size() == names.size(), "destination count " +
-                                               std::to_string(tableNames.size()) + " against " +
-                                               std::to_string(names.size()));
+  // The entries kept with their names: every entry but the empty ones after the first,
+  // which only a named call under key length 0 makes and nothing matches again.
+  std::vector<std::size_t> kept;
+  bool empty = false;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    check(tableNames[i] == names[i], "destination entry " + std::to_string(i) + " '" +
-                                         visible(tableNames[i]) + "' against '" +
-                                         visible(names[i]) + "'");
-    check(tableCharges[i] == charges[i], "destination charge " + std::to_string(i) + ": " +
-                                             std::to_string(tableCharges[i]) + " against " +
-                                             std::to_string(charges[i]));
+    if (names[i].empty() && empty) continue;
+    empty = empty || names[i].empty();
+    kept.push_back(i);
+  }
+  const CallNameTable& t = totals.callNames;
+  check(t.entries.size() == kept.size(), "destination count " + std::to_string(t.entries.size()) +
+                                             " against " + std::to_string(kept.size()));
+  for (std::uint32_t e = 0; e < t.entries.size(); ++e) {
+    const std::size_t i = kept[e];
+    check(t.entries.name(e) == names[i], "destination entry " + std::to_string(e) + " '" +
+                                             visible(std::string(t.entries.name(e))) +
+                                             "' against '" + visible(names[i]) + "'");
+    check(t.entries.value(e).charge == charges[i],
+          "destination charge " + std::to_string(e) + ": " +
+              std::to_string(t.entries.value(e).charge) + " against " + std::to_string(charges[i]));
+  }
+  // The best ten of every entry: highest charge first, equal ones in the order first met.
+  std::vector<std::size_t> order(names.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return charges[a] > charges[b]; });
+  order.resize(std::min(order.size(), kBestTen));
+  const std::vector<RankedCallName> best = rankCallNames(t, kBestTen);
+  check(best.size() == order.size(), "the best ten's length");
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    check(best[k].name == names[order[k]] && best[k].charge == charges[order[k]],
+          "place " + std::to_string(k + 1) + " of the best ten: '" +
+              visible(std::string(best[k].name)) + "' " + std::to_string(best[k].charge) +
+              " against '" + visible(names[order[k]]) + "' " + std::to_string(charges[order[k]]));
   }
 }
 

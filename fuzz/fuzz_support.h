@@ -101,7 +101,7 @@ struct ReferenceNames {
   std::vector<std::int64_t> charges;
   // One call of the shown period under a key length.
   void add(const std::string& name, int keyLength, std::int32_t charge);
-  // Fails unless the totals' table holds the same entries and sums.
+  // Fails unless the totals' table keeps the same entries and sums and ranks the same ten.
   void compare(const Totals& totals) const;
 };
 

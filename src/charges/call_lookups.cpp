@@ -120,9 +120,13 @@ void PartNames::list(std::uint32_t name, std::int32_t charge) {
       addSaturated(k.unnamedCharge, charge);
       return;
     }
-    if (k.named.empty() && !k.unnamed) k.namedFirst = true;
-    // No more can ever make entries of their own.
-    if (k.named.size() < static_cast<std::size_t>(kCallNames)) k.named.push_back(charge);
+    if (!k.named) {
+      k.named = true;
+      k.namedFirst = !k.unnamed;
+      k.firstNamed = charge;
+    } else {
+      keepHighest(k.highest, charge, [](std::int32_t c) { return c; });
+    }
     addSaturated(k.namedCharge, charge);
     return;
   }

@@ -2,6 +2,8 @@
 // the first entry that matches it over the entry's own length (or the key length), found
 // by looking its name up cut at the lengths of the entries, and at its key length among
 // the longer entries cut to it, so the cost per call stays small however many there are.
+// Every destination is kept but those cut to nothing, of which the best ten needs only the
+// highest.
 #include <algorithm>
 
 #include "charges/loading.h"
@@ -11,10 +13,6 @@ namespace mibo {
 namespace {
 
 constexpr std::uint32_t kNone = NameTable<CallNameEntry>::kNone;
-
-std::size_t madeEntries(const CallNameTable& t) {
-  return t.entries.size() + t.fixed.size();
-}
 
 // Notes entry e cut to a key length shorter than it, when no earlier entry has that cut.
 void indexCut(CallNameTable& t, std::uint32_t e, int length) {
@@ -46,10 +44,9 @@ void addTo(CallNameTable& t, std::uint32_t e, std::int32_t charge) {
   t.largestCharge = std::max(t.largestCharge, total);
 }
 
-// A new entry kept with its name; a table that is full lists no more destinations (their
-// calls still count in every total).
+// A new entry kept with its name; one whose bytes find no room (past 4 GiB of names) is
+// not listed, its calls still counting in every total.
 void makeEntry(CallNameTable& t, std::string_view name, int keyLength, std::int32_t charge) {
-  if (madeEntries(t) >= static_cast<std::size_t>(kCallNames)) return;
   bool added = false;
   const std::uint32_t e = t.entries.insert(name, &added);
   if (e == kNone) return;
@@ -75,8 +72,9 @@ void addKeyZeroCall(CallNameTable& t, bool named, std::int32_t charge) {
     addTo(t, 0, charge);
   } else if (const std::int64_t first = firstNamed(t); first >= 0) {
     addTo(t, static_cast<std::uint32_t>(first), charge);
-  } else if (madeEntries(t) < static_cast<std::size_t>(kCallNames)) {
-    t.fixed.push_back({t.entries.size(), charge});
+  } else {
+    keepHighest(t.fixed, FixedCallName{t.entries.size(), charge},
+                [](const FixedCallName& f) { return f.charge; });
     t.largestCharge = std::max(t.largestCharge, charge);
   }
 }
@@ -137,21 +135,22 @@ void addPartNames(CallNameTable& t, const PartNames& names) {
     return;
   }
   // Under key length 0 the order of the calls matters only for the first, which may make
-  // the first entry; the calls without a name count under that one.
+  // the first entry; the calls without a name count under that one. The named calls after
+  // it all count under the first entry with a name, or each makes an entry of its own.
   const PartNames::KeyZero& k = names.keyZero();
-  std::size_t next = 0;
-  if (k.namedFirst) addKeyZeroCall(t, true, k.named[next++]);
+  if (k.namedFirst) addKeyZeroCall(t, true, k.firstNamed);
   if (k.unnamed) addKeyZeroCall(t, false, k.unnamedCharge);
-  if (next == k.named.size()) return;
+  if (!k.named) return;
   if (const std::int64_t first = firstNamed(t); first >= 0) {
-    addTo(t, static_cast<std::uint32_t>(first), k.namedCharge - (next > 0 ? k.named[0] : 0));
+    addTo(t, static_cast<std::uint32_t>(first), k.namedCharge - (k.namedFirst ? k.firstNamed : 0));
     return;
   }
-  for (; next < k.named.size(); ++next) addKeyZeroCall(t, true, k.named[next]);
+  if (!k.namedFirst) addKeyZeroCall(t, true, k.firstNamed);
+  for (const std::int32_t charge : k.highest) addKeyZeroCall(t, true, charge);
 }
 
 std::size_t callNameCount(const CallNameTable& table) {
-  return madeEntries(table);
+  return table.entries.size() + table.fixed.size();
 }
 
 std::vector<RankedCallName> rankCallNames(const CallNameTable& t, std::size_t count) {

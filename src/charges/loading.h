@@ -118,12 +118,15 @@ class PartNames {
   std::string_view name(std::uint32_t name) const { return table_.name(name); }
   std::int32_t charge(std::uint32_t name) const { return table_.value(name).charge; }
   // Under key length 0: the calls listed without a name and their charges, and the named
-  // ones: the first of them (kCallNames) each with its charge, and the charges of all.
+  // ones: the first, the highest charges of the others as keepHighest keeps them, and
+  // the charges of all.
   struct KeyZero {
     bool namedFirst = false;  // the first call listed had a name
     bool unnamed = false;
     std::int32_t unnamedCharge = 0;
-    std::vector<std::int32_t> named;
+    bool named = false;
+    std::int32_t firstNamed = 0;
+    std::vector<std::int32_t> highest;  // of the named calls after the first, in their order
     std::int32_t namedCharge = 0;
   };
   const KeyZero& keyZero() const { return keyZero_; }
@@ -158,6 +161,24 @@ class PartNames {
   KeyZero keyZero_;
   bool full_ = false;
 };
+
+// Adds the last entry made to entries kept in the order made, keeping only the kBestTen
+// that rank highest: the highest charges, of equal charges the first made. What ranks
+// lower than ten others never shows, as charges only grow.
+template <class Entry, class ChargeOf>
+void keepHighest(std::vector<Entry>& kept, const Entry& entry, ChargeOf&& chargeOf) {
+  if (kept.size() < kBestTen) {
+    kept.push_back(entry);
+    return;
+  }
+  auto lowest = kept.begin();
+  for (auto it = kept.begin(); it != kept.end(); ++it) {
+    if (chargeOf(*it) <= chargeOf(*lowest)) lowest = it;
+  }
+  if (chargeOf(entry) <= chargeOf(*lowest)) return;
+  kept.erase(lowest);
+  kept.push_back(entry);
+}
 
 // A call billed to a net of minute tiers, whose fee hangs on the minutes before it: its
 // period, the day slot (-1 outside) and its billed minutes, billed when the sums are joined.

@@ -248,7 +248,7 @@ GatheredReport gatherShownPeriod(Context& ctx, int offset, std::vector<LogWarnin
   }
 
   const CallNameTable& names = ctx.totals.callNames;
-  for (const RankedCallName& entry : rankCallNames(names, callNameCount(names))) {
+  for (const RankedCallName& entry : rankCallNames(names, kBestTen)) {
     r.destinations.push_back({shownText(std::string(entry.name)), entry.charge});
   }
 

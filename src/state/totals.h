@@ -12,9 +12,6 @@
 
 namespace mibo {
 
-// Destinations of one period the best-ten list ranks; further ones count in every total
-// but are not listed.
-constexpr int kCallNames = 100;
 // The longest key length, and so the bytes of a destination the table compares at most.
 constexpr int kCallNameLength = 25;
 
@@ -51,7 +48,8 @@ struct CallNameEntry {
 };
 
 // An entry made by a named call under key length 0 after the first: cut to nothing, it
-// matches no later call, so only its charge and its place are kept.
+// matches no later call, so only its charge and its place are kept, and only while it is
+// among the highest of them.
 struct FixedCallName {
   std::uint32_t before = 0;  // entries with a name kept that were made before it
   std::int32_t charge = 0;
@@ -65,7 +63,7 @@ struct FixedCallName {
 // under it (or under an earlier one).
 struct CallNameTable {
   NameTable<CallNameEntry> entries;
-  std::vector<FixedCallName> fixed;  // in the order made
+  std::vector<FixedCallName> fixed;  // the highest charges, in the order made
   // The entries longer than a key length, cut to it: the first entry each cut begins.
   // Made for a key length when a call of that length first needs it (bit L of cutLengths).
   NameTable<std::uint32_t> cuts;

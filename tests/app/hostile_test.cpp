@@ -438,12 +438,12 @@ std::vector<Case> hostileCases() {
                          writeBytes(d / "good.log", "");
                        },
                        kVisit + " N",
-                       // 1 + 2 + ... + 150 in the total; the table holds the first 100
-                       // destinations, so D100 is the dearest one listed.
+                       // 1 + 2 + ... + 150 in the total; the best ten are the ten
+                       // dearest of all 150.
                        {{30, 4, totalOf(11325)},
-                        {2, 14, bestTenRow(1, "D100", 100)},
-                        {2, 15, bestTenRow(2, "D099", 99)},
-                        {2, 23, bestTenRow(10, "D091", 91)}}));
+                        {2, 14, bestTenRow(1, "D150", 150)},
+                        {2, 15, bestTenRow(2, "D149", 149)},
+                        {2, 23, bestTenRow(10, "D141", 141)}}));
 
   cases.push_back(
       Case("a day with 20 hours of calls",

@@ -1,5 +1,6 @@
-// Destination table tests: entries matched over their own length, the table's limit, key
-// length 0, and the table against the plain scan of every entry on random names.
+// Destination table tests: entries matched over their own length, every destination kept,
+// key length 0, the best ten, and the table against the plain scan of every entry on
+// random names.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -34,7 +35,6 @@ void plainAdd(Entries& t, const std::string& name, int keyLength, std::int32_t c
     t[static_cast<std::size_t>(i)].second += charge;
     return;
   }
-  if (t.size() >= static_cast<std::size_t>(kCallNames)) return;
   const std::size_t key = static_cast<std::size_t>(std::clamp(keyLength, 0, 25));
   t.emplace_back(name.substr(0, key), charge);
 }
@@ -94,22 +94,77 @@ TEST(CallNameTable, KeyLengthZero) {
   addCallToNameTable(named, "X", 0, 4);
   addCallToNameTable(named, "", 0, 8);
   EXPECT_EQ(tableEntries(named), (Entries{{"", 9}, {"PCNET", 6}}));
+
+  // Of the entries cut to nothing only the ten the best ten can show are kept: the
+  // highest charges, of equal ones the first met.
+  CallNameTable many;
+  const int charges[] = {5, 1, 9, 9, 3, 7, 2, 9, 4, 6, 8, 1, 9, 2, 7};
+  for (const int charge : charges) addCallToNameTable(many, "X", 0, charge);
+  EXPECT_EQ(tableEntries(many), (Entries{{"", 5},
+                                         {"", 9},
+                                         {"", 9},
+                                         {"", 3},
+                                         {"", 7},
+                                         {"", 9},
+                                         {"", 4},
+                                         {"", 6},
+                                         {"", 8},
+                                         {"", 9},
+                                         {"", 7}}));
 }
 
-TEST(CallNameTable, AFullTableListsNoMore) {
+// After a hundred one-yen destinations, five of 5,002 yen: every one is kept, and the
+// best ten are the five, then the first five of one yen.
+TEST(CallNameTable, EveryDestinationIsKeptAndTheBestTenAreTheHighest) {
   CallNameTable t;
   Entries expected;
-  for (int i = 0; i < kCallNames; ++i) {
+  for (int i = 0; i < 100; ++i) {
     char name[8];
     std::snprintf(name, sizeof name, "N%03d", i);
     addCallToNameTable(t, name, 8, 1);
-    expected.emplace_back(name, i == 7 ? 4 : 1);
+    expected.emplace_back(name, 1);
   }
-  addCallToNameTable(t, "NEW", 8, 50);
-  addCallToNameTable(t, "N007", 8, 3);
+  for (int i = 1; i <= 5; ++i) {
+    addCallToNameTable(t, "BIG" + std::to_string(i), 8, 5002);
+    expected.emplace_back("BIG" + std::to_string(i), 5002);
+  }
   EXPECT_EQ(tableEntries(t), expected);
-  EXPECT_EQ(findCallName(t, "NEW", 8), -1);
-  EXPECT_EQ(callNameCount(t), static_cast<std::size_t>(kCallNames));
+  EXPECT_EQ(callNameCount(t), 105U);
+  EXPECT_EQ(rankCallNames(t, kBestTen), (std::vector<RankedCallName>{{"BIG1", 5002},
+                                                                     {"BIG2", 5002},
+                                                                     {"BIG3", 5002},
+                                                                     {"BIG4", 5002},
+                                                                     {"BIG5", 5002},
+                                                                     {"N000", 1},
+                                                                     {"N001", 1},
+                                                                     {"N002", 1},
+                                                                     {"N003", 1},
+                                                                     {"N004", 1}}));
+  EXPECT_EQ(rankCallNames(t, 2).size(), 2U);
+}
+
+// The entries of a plain table a CallNameTable keeps with their names: all but the empty
+// ones after the first, which only named calls under key length 0 make.
+Entries keptOf(const Entries& plain) {
+  Entries kept;
+  bool empty = false;
+  for (const auto& entry : plain) {
+    if (entry.first.empty() && empty) continue;
+    empty = empty || entry.first.empty();
+    kept.push_back(entry);
+  }
+  return kept;
+}
+
+// The plain table's best ten: highest charge first, equal ones in the order first met.
+std::vector<RankedCallName> bestOf(const Entries& plain) {
+  std::vector<RankedCallName> best;
+  for (const auto& entry : plain) best.push_back({entry.first, entry.second});
+  std::stable_sort(best.begin(), best.end(), [](const RankedCallName& a, const RankedCallName& b) {
+    return a.charge > b.charge;
+  });
+  best.resize(std::min(best.size(), kBestTen));
+  return best;
 }
 
 // The table against the plain scan, on names from a small alphabet so that prefixes of
@@ -120,7 +175,7 @@ TEST(CallNameTable, TheTableGivesThePlainScansResultOnRandomNames) {
     CallNameTable fast;
     Entries plain;
     const unsigned alphabet = 2 + static_cast<unsigned>(round % 4);
-    for (int i = 0; i < std::max(600, kCallNames + 300); ++i) {
+    for (int i = 0; i < 600; ++i) {
       const int length = static_cast<int>(rng() % 30);
       std::string name;
       for (int k = 0; k < length; ++k) name.push_back(static_cast<char>('A' + rng() % alphabet));
@@ -130,7 +185,12 @@ TEST(CallNameTable, TheTableGivesThePlainScansResultOnRandomNames) {
       SCOPED_TRACE(testing::Message() << "round " << round << " call " << i << " " << name);
       addCallToNameTable(fast, name, keyLength, charge);
       plainAdd(plain, name, keyLength, charge);
-      ASSERT_EQ(tableEntries(fast), plain);
+      Entries kept;
+      for (std::uint32_t e = 0; e < fast.entries.size(); ++e) {
+        kept.emplace_back(std::string(fast.entries.name(e)), fast.entries.value(e).charge);
+      }
+      ASSERT_EQ(kept, keptOf(plain));
+      ASSERT_EQ(rankCallNames(fast, kBestTen), bestOf(plain));
     }
   }
 }

@@ -1,7 +1,7 @@
 // Periods of real size, loaded from logs in memory as the program loads them: tens of
 // thousands of destinations in one period, each named call its own entry under key length
-// 0, and names met first in the period before. The destination table is worked out from
-// how each log is made.
+// 0, and names met first in the period before. The destination table and its best ten are
+// worked out from how each log is made.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -52,9 +52,10 @@ int chargeOf(int i) {
 }
 
 // Under key length 0 every named call is an entry of its own, cut to nothing, and a call
-// without a name counts under the first entry: the table holds the first calls' charges,
-// the first with those of the calls without a name. With enough calls the places of the
-// entries pass 32767 and 65535.
+// without a name counts under the first entry: the first entry holds the first call's
+// charge and those of the calls without a name; of the others only the ten highest are
+// kept, all there is to show. With enough calls the places of the entries pass 32767 and
+// 65535.
 TEST(LargePeriod, KeyLengthZeroEveryNamedCallAnEntryThenCallsWithoutAName) {
   for (const int named : {33000, 70000}) {
     SCOPED_TRACE(named);
@@ -65,10 +66,12 @@ TEST(LargePeriod, KeyLengthZeroEveryNamedCallAnEntryThenCallsWithoutAName) {
     }
     for (const int charge : {7, 8, 9}) log += logLine(3, 31, charge, "");
     f.load(log);
-    std::vector<std::pair<std::string, std::int32_t>> expected;
-    for (int i = 0; i < kCallNames; ++i) expected.emplace_back("", chargeOf(i));
-    expected[0].second += 7 + 8 + 9;
+    // The highest charge, 59, first at calls 49, 99, ...
+    std::vector<std::pair<std::string, std::int32_t>> expected = {{"", chargeOf(0) + 7 + 8 + 9}};
+    for (int i = 0; i < 10; ++i) expected.emplace_back("", 59);
     EXPECT_EQ(f.table(), expected);
+    EXPECT_EQ(rankCallNames(f.ctx->totals.callNames, kBestTen),
+              std::vector<RankedCallName>(10, RankedCallName{"", 59}));
   }
 }
 
@@ -96,24 +99,36 @@ TEST(LargePeriod, ANameOfThePeriodBeforeMetAgainAfterManyCalls) {
 }
 
 // 70,000 distinct names in one period, each called twice, the second time after all the
-// others: the first names met keep the table with both their charges.
+// others, ten of them (every 7,000th, far past the first hundred) with 500 yen more: every
+// name is an entry with both its charges, and those ten are the best ten.
 TEST(LargePeriod, SeventyThousandDistinctNames) {
   LargeFixture f(20);
   std::string log;
   char name[16];
+  const auto high = [](int i) { return i % 7000 == 6999; };
   for (int round = 0; round < 2; ++round) {
     for (int i = 0; i < 70000; ++i) {
       std::snprintf(name, sizeof name, "DEST-%05d", i);
-      log += logLine(3, round == 0 ? 22 : 30, chargeOf(i) + round, name);
+      const int charge = round == 0 ? chargeOf(i) : (high(i) ? 500 : 1);
+      log += logLine(3, round == 0 ? 22 : 30, charge, name);
     }
   }
   f.load(log);
-  std::vector<std::pair<std::string, std::int32_t>> expected;
-  for (int i = 0; i < kCallNames; ++i) {
+  const auto table = f.table();
+  ASSERT_EQ(table.size(), 70000U);
+  for (const int i : {0, 1, 99, 100, 6999, 69999}) {
     std::snprintf(name, sizeof name, "DEST-%05d", i);
-    expected.emplace_back(name, 2 * chargeOf(i) + 1);
+    EXPECT_EQ(table[static_cast<std::size_t>(i)],
+              std::make_pair(std::string(name), chargeOf(i) + (high(i) ? 500 : 1)));
   }
-  EXPECT_EQ(f.table(), expected);
+  std::vector<std::string> best;
+  for (const RankedCallName& entry : rankCallNames(f.ctx->totals.callNames, kBestTen)) {
+    EXPECT_EQ(entry.charge, 59 + 500);
+    best.emplace_back(entry.name);
+  }
+  EXPECT_EQ(best, (std::vector<std::string>{"DEST-06999", "DEST-13999", "DEST-20999", "DEST-27999",
+                                            "DEST-34999", "DEST-41999", "DEST-48999", "DEST-55999",
+                                            "DEST-62999", "DEST-69999"}));
 }
 
 // A net billed in minute tiers, whose fees hang on the minutes before each call, called

@@ -413,7 +413,7 @@ TEST(ParseLogLine, ArbitraryBytesAndLayoutsStayInBounds) {
     accumulateCall(*ctx, 0, r);
   }
   EXPECT_GT(accepted, 100);
-  EXPECT_LE(callNameCount(ctx->totals.callNames), static_cast<std::size_t>(kCallNames));
+  EXPECT_LE(ctx->totals.callNames.fixed.size(), kBestTen);
 }
 
 }  // namespace
