@@ -354,9 +354,9 @@ void ReferenceNames::compare(const Totals& totals) const {
     check(t.entries.name(e) == names[i], "destination entry " + std::to_string(e) + " '" +
                                              visible(std::string(t.entries.name(e))) +
                                              "' against '" + visible(names[i]) + "'");
-    check(t.entries.value(e).charge == charges[i],
-          "destination charge " + std::to_string(e) + ": " +
-              std::to_string(t.entries.value(e).charge) + " against " + std::to_string(charges[i]));
+    check(t.entries.value(e) == charges[i], "destination charge " + std::to_string(e) + ": " +
+                                                std::to_string(t.entries.value(e)) + " against " +
+                                                std::to_string(charges[i]));
   }
   // The best ten of every entry: highest charge first, equal ones in the order first met.
   std::vector<std::size_t> order(names.size());

@@ -106,7 +106,8 @@ std::uint32_t PartNames::nets(std::uint32_t name) {
     const std::string_view text = table_.name(name);
     const std::uint32_t known = known_ != nullptr ? known_->nets.find(text) : NameTable<int>::kNone;
     entry.worked = known == NameTable<int>::kNone;
-    entry.nets = entry.worked ? matchNets(text) : known_->nets.value(known);
+    entry.nets =
+        static_cast<std::uint16_t>(entry.worked ? matchNets(text) : known_->nets.value(known));
   }
   return entry.nets;
 }

@@ -12,7 +12,7 @@ namespace mibo {
 
 namespace {
 
-constexpr std::uint32_t kNone = NameTable<CallNameEntry>::kNone;
+constexpr std::uint32_t kNone = NameTable<std::int32_t>::kNone;
 
 // Notes entry e cut to a key length shorter than it, when no earlier entry has that cut.
 void indexCut(CallNameTable& t, std::uint32_t e, int length) {
@@ -39,7 +39,7 @@ std::int64_t firstNamed(const CallNameTable& t) {
 }
 
 void addTo(CallNameTable& t, std::uint32_t e, std::int32_t charge) {
-  std::int32_t& total = t.entries.value(e).charge;
+  std::int32_t& total = t.entries.value(e);
   addSaturated(total, charge);
   t.largestCharge = std::max(t.largestCharge, total);
 }
@@ -54,7 +54,8 @@ void makeEntry(CallNameTable& t, std::string_view name, int keyLength, std::int3
     addTo(t, e, charge);
     return;
   }
-  t.entries.value(e) = {charge, static_cast<std::int16_t>(keyLength)};
+  t.entries.value(e) = charge;
+  t.entries.setMark(e, static_cast<std::uint8_t>(keyLength));
   t.entryLengths |= std::uint32_t{1} << name.size();
   for (int length = 1; length <= kCallNameLength; ++length) {
     if (((t.cutLengths >> length) & 1U) != 0) indexCut(t, e, length);
@@ -95,7 +96,7 @@ int findCallName(CallNameTable& t, std::string_view name, int keyLength) {
   // An entry made from the same cut under the same key length is the first to match it: no
   // entry before it matched when it was made.
   const std::uint32_t same = t.entries.find(cut);
-  if (same != kNone && t.entries.value(same).keyLength == key) return static_cast<int>(same);
+  if (same != kNone && t.entries.mark(same) == key) return static_cast<int>(same);
   // An entry matches exactly when it is a beginning of the cut name (over its own length,
   // no longer than the key), or is longer than the key and begins with the cut name.
   std::uint32_t best = kNone;
@@ -170,7 +171,7 @@ std::vector<RankedCallName> rankCallNames(const CallNameTable& t, std::size_t co
     for (; fixed < t.fixed.size() && t.fixed[fixed].before <= e; ++fixed) {
       consider({}, t.fixed[fixed].charge);
     }
-    if (e < t.entries.size()) consider(t.entries.name(e), t.entries.value(e).charge);
+    if (e < t.entries.size()) consider(t.entries.name(e), t.entries.value(e));
   }
   return best;
 }

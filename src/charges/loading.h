@@ -133,6 +133,8 @@ class PartNames {
   // True when a name found no room (its buffer of names would pass 4 GiB): the part's
   // names are then incomplete, and it is added the plain way.
   bool full() const { return full_; }
+  // Once the part is read: its names are only read in order from then on.
+  void finish() { table_.dropIndex(); }
   // Adds the names whose nets this part worked out to `known`, made anew when its
   // fingerprint is not this one; names that find no room are left out.
   void rememberIn(KnownNames& known, std::uint64_t fingerprint) const;
@@ -142,10 +144,12 @@ class PartNames {
   static std::uint64_t fingerprint(const Context& ctx, int keyLength);
 
  private:
-  static constexpr std::uint32_t kUnknownNets = NameTable<int>::kNone;
+  // The nets of a name, bit n for net n, until they are worked out.
+  static constexpr std::uint16_t kUnknownNets = 0xFFFF;
+  static_assert(kMaxNets < 16, "a name's nets fit in 15 bits");
   struct Name {
-    std::uint32_t nets = kUnknownNets;
     std::int32_t charge = 0;
+    std::uint16_t nets = kUnknownNets;
     bool listed = false;
     bool worked = false;  // its nets worked out here, not taken from the known names
     bool operator==(const Name&) const = default;

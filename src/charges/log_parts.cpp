@@ -144,6 +144,7 @@ void sumLogPart(const Context& ctx, int sw, const RandomAccessFile& file, const 
     return !sums.plain;
   });
   sums.readError = reader.readError();
+  names.finish();
 }
 
 bool accumulateLogPart(Context& ctx, int sw, const RandomAccessFile& file, const LogPart& part,

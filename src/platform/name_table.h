@@ -1,7 +1,7 @@
 // Short names, each with a value, found by hashing: the names a loading looks up for
 // every call (destinations, the keys of the destination table). The names are kept one
-// after another in one buffer, so a table costs little more than their bytes; it grows
-// with the names, never with how often they are looked up.
+// after another in chunks, so a table costs little more than their bytes and an index;
+// it grows with the names, never with how often they are looked up.
 #pragma once
 
 #include <cstdint>
@@ -76,9 +76,9 @@ class NameTable {
     const std::uint32_t slot = slots_[slotOf(name, hash)];
     return slot == 0 ? kNone : slot - 1;
   }
-  // The index of a name, added with a value-initialised value when it is not held
-  // (`added` tells which); kNone for a name too long, or when the buffer of names would
-  // pass 4 GiB. Indexes count from 0 in the order the names were added.
+  // The index of a name, added with a value-initialised value and mark 0 when it is not
+  // held (`added` tells which); kNone for a name too long, or when the names would pass
+  // 4 GiB. Indexes count from 0 in the order the names were added.
   std::uint32_t insert(std::string_view name, bool* added = nullptr) {
     if (added != nullptr) *added = false;
     if (name.size() > kLongest) return kNone;
@@ -87,13 +87,17 @@ class NameTable {
     const std::size_t at = slotOf(name, hash);
     std::uint32_t& slot = slots_[at];
     if (slot != 0) return slot - 1;
-    if (bytes_.size() + name.size() + 1 > std::numeric_limits<std::uint32_t>::max() ||
-        entries_.size() + 1 >= kNone) {
-      return kNone;
+    if (chunks_.empty() || chunks_.back().size() + name.size() + 2 > kChunk) {
+      if (chunks_.size() >= kMaxChunks) return kNone;
+      chunks_.emplace_back();
     }
-    entries_.push_back({static_cast<std::uint32_t>(bytes_.size()), Value{}});
-    bytes_.push_back(static_cast<char>(name.size()));
-    bytes_.insert(bytes_.end(), name.begin(), name.end());
+    if (entries_.size() + 1 >= kNone) return kNone;
+    std::vector<char>& chunk = chunks_.back();
+    entries_.push_back(
+        {static_cast<std::uint32_t>((chunks_.size() - 1) * kChunk + chunk.size()), Value{}});
+    chunk.push_back(static_cast<char>(name.size()));
+    chunk.push_back(0);
+    chunk.insert(chunk.end(), name.begin(), name.end());
     slot = static_cast<std::uint32_t>(entries_.size());
     tags_[at] = tagOf(hash);
     if (added != nullptr) *added = true;
@@ -101,26 +105,47 @@ class NameTable {
   }
   std::uint32_t size() const { return static_cast<std::uint32_t>(entries_.size()); }
   std::string_view name(std::uint32_t i) const {
-    const std::uint32_t at = entries_[i].at;
-    return {bytes_.data() + at + 1, static_cast<unsigned char>(bytes_[at])};
+    const char* bytes = bytesOf(i);
+    return {bytes + 2, static_cast<unsigned char>(bytes[0])};
   }
   Value& value(std::uint32_t i) { return entries_[i].value; }
   const Value& value(std::uint32_t i) const { return entries_[i].value; }
+  // A byte kept with each name, for what its owner needs to know besides the value.
+  std::uint8_t mark(std::uint32_t i) const { return static_cast<std::uint8_t>(bytesOf(i)[1]); }
+  void setMark(std::uint32_t i, std::uint8_t mark) {
+    chunks_[entries_[i].at / kChunk][entries_[i].at % kChunk + 1] = static_cast<char>(mark);
+  }
+  // Lets the names' index go, for a table that is only read in order from now on: find
+  // and insert may no longer be called.
+  void dropIndex() {
+    slots_ = {};
+    tags_ = {};
+  }
   void clear() { *this = NameTable{}; }
-  // The same names with the same values in the same order.
+  // The same names with the same values and marks in the same order.
   bool operator==(const NameTable& other) const {
     if (size() != other.size()) return false;
     for (std::uint32_t i = 0; i < size(); ++i) {
-      if (name(i) != other.name(i) || !(value(i) == other.value(i))) return false;
+      if (name(i) != other.name(i) || !(value(i) == other.value(i)) || mark(i) != other.mark(i)) {
+        return false;
+      }
     }
     return true;
   }
 
  private:
+  // The names are kept in chunks of at most this many bytes, each as its length, its mark
+  // and its bytes: a chunk that fills up is not moved again, and only the last one grows.
+  static constexpr std::size_t kChunk = std::size_t{1} << 16;
+  static constexpr std::size_t kMaxChunks = (std::size_t{1} << 32) / kChunk;
   struct Entry {
-    std::uint32_t at;  // where its length and bytes are in bytes_
+    std::uint32_t at;  // chunk * kChunk + where in the chunk its bytes begin
     Value value;
   };
+  const char* bytesOf(std::uint32_t i) const {
+    const std::uint32_t at = entries_[i].at;
+    return chunks_[at / kChunk].data() + at % kChunk;
+  }
   // A few bits of a name's hash kept beside its slot, so that most other names in the
   // way are passed over without comparing their bytes.
   static std::uint8_t tagOf(std::uint64_t hash) { return static_cast<std::uint8_t>(hash >> 56); }
@@ -132,9 +157,9 @@ class NameTable {
       const std::uint32_t slot = slots_[i];
       if (slot == 0) return i;
       if (tags_[i] != tag) continue;
-      const std::uint32_t at = entries_[slot - 1].at;
-      if (static_cast<unsigned char>(bytes_[at]) == name.size() &&
-          sameBytes(bytes_.data() + at + 1, name.data(), name.size())) {
+      const char* bytes = bytesOf(slot - 1);
+      if (static_cast<unsigned char>(bytes[0]) == name.size() &&
+          sameBytes(bytes + 2, name.data(), name.size())) {
         return i;
       }
     }
@@ -153,7 +178,7 @@ class NameTable {
     }
   }
 
-  std::vector<char> bytes_;           // each name as its length, then its bytes
+  std::vector<std::vector<char>> chunks_;
   std::vector<Entry> entries_;        // in the order added
   std::vector<std::uint32_t> slots_;  // index + 1 of a name, 0 free; a power of two
   std::vector<std::uint8_t> tags_;    // beside each slot in use, tagOf its name's hash

@@ -39,14 +39,6 @@ struct CallFigures {
   bool operator==(const CallFigures&) const = default;
 };
 
-// An entry of the destination table: the charge of its calls, and the key length of the
-// program whose call made it.
-struct CallNameEntry {
-  std::int32_t charge = 0;
-  std::int16_t keyLength = 0;
-  bool operator==(const CallNameEntry&) const = default;
-};
-
 // An entry made by a named call under key length 0 after the first: cut to nothing, it
 // matches no later call, so only its charge and its place are kept, and only while it is
 // among the highest of them.
@@ -62,7 +54,8 @@ struct FixedCallName {
 // allows, it begins with. Kept names are never equal: a name equal to an entry counts
 // under it (or under an earlier one).
 struct CallNameTable {
-  NameTable<CallNameEntry> entries;
+  // Each entry's charge, and as its mark the key length of the program whose call made it.
+  NameTable<std::int32_t> entries;
   std::vector<FixedCallName> fixed;  // the highest charges, in the order made
   // The entries longer than a key length, cut to it: the first entry each cut begins.
   // Made for a key length when a call of that length first needs it (bit L of cutLengths).

@@ -187,7 +187,7 @@ TEST(CallNameTable, TheTableGivesThePlainScansResultOnRandomNames) {
       plainAdd(plain, name, keyLength, charge);
       Entries kept;
       for (std::uint32_t e = 0; e < fast.entries.size(); ++e) {
-        kept.emplace_back(std::string(fast.entries.name(e)), fast.entries.value(e).charge);
+        kept.emplace_back(std::string(fast.entries.name(e)), fast.entries.value(e));
       }
       ASSERT_EQ(kept, keptOf(plain));
       ASSERT_EQ(rankCallNames(fast, kBestTen), bestOf(plain));

@@ -55,8 +55,8 @@ std::string place(int n, const std::string& name, int charge) {
 }
 
 const std::vector<std::pair<std::string, int>> kExpected = {
-    {"BIG-1", 5002},  {"BIG-2", 5002},  {"BIG-3", 5002},  {"BIG-4", 5002},  {"BIG-5", 5002},
-    {"ONE-001", 1}, {"ONE-002", 1}, {"ONE-003", 1}, {"ONE-004", 1}, {"ONE-005", 1}};
+    {"BIG-1", 5002}, {"BIG-2", 5002}, {"BIG-3", 5002}, {"BIG-4", 5002}, {"BIG-5", 5002},
+    {"ONE-001", 1},  {"ONE-002", 1},  {"ONE-003", 1},  {"ONE-004", 1},  {"ONE-005", 1}};
 
 TEST_F(BestTen, TheScreenShowsTheHighestOfEveryDestination) {
   std::vector<std::string> rows;

@@ -34,7 +34,7 @@ class ListReports : public ::testing::Test {
   }
   // An entry of the destination table, after those before it.
   void addEntry(const std::string& name, std::int32_t charge) {
-    ctx.totals.callNames.entries.value(ctx.totals.callNames.entries.insert(name)).charge = charge;
+    ctx.totals.callNames.entries.value(ctx.totals.callNames.entries.insert(name)) = charge;
   }
   std::string at(int column, int row, int width) const {
     return textAt(ctx.screen, column, row, width);
@@ -239,7 +239,7 @@ TEST_F(ListReports, FiguresOfNineSevenAndSixDigitsOneAfterAnother) {
   };
   for (const Case& c : cases) {
     ctx.totals.softwareCharge[0][0] = c.charge;
-    ctx.totals.callNames.entries.value(0).charge = c.charge;
+    ctx.totals.callNames.entries.value(0) = c.charge;
     // As the main loop opens each report: the lower window emptied first.
     ClearLowerWindow(ctx, Divider::Restore);
     DrawProgramChargeList(ctx);

@@ -124,7 +124,7 @@ inline std::vector<std::pair<std::string, std::int32_t>> tableEntries(const Call
       out.emplace_back("", t.fixed[fixed].charge);
     }
     if (e < t.entries.size()) {
-      out.emplace_back(std::string(t.entries.name(e)), t.entries.value(e).charge);
+      out.emplace_back(std::string(t.entries.name(e)), t.entries.value(e));
     }
   }
   return out;
