@@ -43,8 +43,8 @@ constexpr std::uint64_t kMaxSumParts = 32;
 
 // Adds one call of program sw to every total.
 void accumulateCall(Context& ctx, int sw, const CallRecord& call);
-// Its steps: the time bands of a call (`holiday` as isHolidayOrWeekend gives it for its
-// date), the fee of every net it belongs to, and its place in the destination table.
+// What it does with a call: the time bands of a call (`holiday` as isHolidayOrWeekend gives it for
+// its date), the fee of every net it belongs to, and its place in the destination table.
 void classifyCallBands(Context& ctx, const CallRecord& call);
 void billCallToNets(Context& ctx, const CallRecord& call, int keyLength);
 void addCallToNameTable(CallNameTable& table, std::string_view name, int keyLength,
@@ -52,7 +52,7 @@ void addCallToNameTable(CallNameTable& table, std::string_view name, int keyLeng
 // The entry (among the names kept) a call to `name` counts under, -1 for none.
 int findCallName(CallNameTable& table, std::string_view name, int keyLength);
 
-// A loading's steps around the logs, the plain one's too: every total cleared and both
+// What a loading does around the logs, the plain one too: every total cleared and both
 // main periods completed; a program's log added (after its calls) to the period totals;
 // the nets merged, base fees and caps applied and the adjustment file read.
 void startLoading(Context& ctx);

@@ -28,7 +28,7 @@ class QuickFields {
         nameColumn_(entry.monthNameColumn - 1),
         dayColumn_(entry.monthNameColumn != 0 ? entry.monthNameColumn + 3 : entry.dateColumn + 6),
         monthName_(entry.monthNameColumn != 0) {
-    int reach = std::max({timeColumn_ + 6, dateColumn_ + 2, chargeColumn_ + 6});
+    int reach = std::max({timeColumn_ + 6, dateColumn_ + 2, chargeColumn_ + kChargeWidth});
     reach = std::max(reach, monthName_ ? nameColumn_ + 6 : dateColumn_ + 8);
     reach_ = static_cast<std::size_t>(reach);
     usable_ = timeColumn_ >= 0 && dateColumn_ >= 0 && chargeColumn_ >= 0 &&

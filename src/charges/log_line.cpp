@@ -119,7 +119,7 @@ LogLineFault checkedLogDate(const LineBuffer& line, const SoftwareEntry& entry, 
 
 std::int32_t parseCharge(const LineBuffer& line, const SoftwareEntry& entry) {
   std::int32_t charge = 0;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < kChargeWidth; ++i) {
     const unsigned char c = byteAt(line, entry.chargeColumn + i);
     if (c >= '0' && c <= '9') charge = charge * 10 + (c - '0');
   }

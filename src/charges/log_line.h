@@ -10,6 +10,9 @@
 
 namespace mibo::detail {
 
+// The characters of a line's charge field.
+constexpr int kChargeWidth = 6;
+
 // The month names a log line may write its date with.
 inline constexpr std::array<const char*, 12> kMonthNames = {
     "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};

@@ -83,12 +83,12 @@ void billTierMinutes(Totals& t, const NetEntry& net, std::size_t pi, std::size_t
 }
 
 // Bills one call to net n, which it belongs to, in each of the net's periods that holds
-// it (held[p]), at the day day(p) (-1 outside the 40 slots), into the totals or into a
+// it (inPeriod[p]), at the day day(p) (-1 outside the 40 slots), into the totals or into a
 // program's sums; the sums leave the minute tiers to the join. Returns the largest
 // amount it added to any one total.
 template <class Target, class DayOf>
 std::int64_t billCallToNet(const Context& ctx, Target& t, int n, const CallRecord& call,
-                           const bool (&held)[2], DayOf&& day) {
+                           const bool (&inPeriod)[2], DayOf&& day) {
   const auto ni = static_cast<std::size_t>(n);
   const NetEntry& net = ctx.config.netTable[ni];
   const std::int64_t billable =
@@ -96,7 +96,7 @@ std::int64_t billCallToNet(const Context& ctx, Target& t, int n, const CallRecor
                                     (static_cast<std::int64_t>(net.changeSec) + net.fix));
   std::int64_t reach = 0;
   for (int p = 0; p <= 1; ++p) {
-    if (!held[static_cast<std::size_t>(p)]) continue;
+    if (!inPeriod[static_cast<std::size_t>(p)]) continue;
     const auto pi = static_cast<std::size_t>(p);
     const std::int64_t minutes = billable / 60 + 1;
     reach = std::max(reach, minutes);
@@ -157,14 +157,14 @@ void billCallToNets(Context& ctx, const CallRecord& call, int keyLength) {
     const auto ni = static_cast<std::size_t>(n);
     const NetEntry& net = ctx.config.netTable[ni];
     // Which of the net's two periods hold the call; the name is tested only then.
-    bool held[2];
+    bool inPeriod[2];
     for (std::size_t p = 0; p < 2; ++p) {
-      held[p] = detail::dateInPeriod(ctx.calendar.periodTable[p][ni + 1], call.year, call.month,
-                                     call.day);
+      inPeriod[p] = detail::dateInPeriod(ctx.calendar.periodTable[p][ni + 1], call.year, call.month,
+                                         call.day);
     }
-    if (!held[0] && !held[1]) continue;
+    if (!inPeriod[0] && !inPeriod[1]) continue;
     if (!matchesNet(net, call.destinationName, key)) continue;
-    billCallToNet(ctx, ctx.totals, n, call, held, [&](int p) {
+    billCallToNet(ctx, ctx.totals, n, call, inPeriod, [&](int p) {
       return dayIndexInPeriod(ctx.calendar, call.month, call.day, p, n + 1);
     });
   }
@@ -175,9 +175,9 @@ std::int64_t billCallToNets(const Context& ctx, const CallRecord& call, const Da
   std::int64_t reach = 0;
   for (std::uint32_t bits = nets; bits != 0; bits &= bits - 1) {
     const int n = __builtin_ctz(bits);
-    const bool held[2] = {date.holds(0, n + 1), date.holds(1, n + 1)};
+    const bool inPeriod[2] = {date.holds(0, n + 1), date.holds(1, n + 1)};
     reach =
-        std::max(reach, billCallToNet(ctx, sums, n, call, held, [&](int p) {
+        std::max(reach, billCallToNet(ctx, sums, n, call, inPeriod, [&](int p) {
                    return date.day[static_cast<std::size_t>(p)][static_cast<std::size_t>(n + 1)];
                  }));
   }
