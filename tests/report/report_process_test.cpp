@@ -163,6 +163,7 @@ TEST(ReportProcess, EveryDocumentThatCannotBeWrittenOrTakenWholeSaysSoAndFails) 
     Files f;
     const std::string dir = f.dir.path().string();
     std::string prefix = "env LANG=C LC_ALL=C";
+    std::string binary = MIBO_BINARY;
     if (c.setup == Setup::NoLog) fs::remove(f.dir.path() / "term.log");
     if (c.setup == Setup::NoConfig) fs::remove(f.dir.path() / "mibo.cfg");
     if (c.setup == Setup::UnreadableLog) {
@@ -170,13 +171,18 @@ TEST(ReportProcess, EveryDocumentThatCannotBeWrittenOrTakenWholeSaysSoAndFails) 
                                         fs::perms::group_exec | fs::perms::others_read |
                                         fs::perms::others_exec);
       fs::permissions(f.dir.path() / "term.log", fs::perms::none);
-      // Root reads everything: the run drops to a user without rights.
-      if (::geteuid() == 0) prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups " + prefix;
+      // Root reads everything: the run drops to a user without rights, with a copy of the
+      // binary that user may run wherever the build tree lies (under /root, say).
+      if (::geteuid() == 0) {
+        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups " + prefix;
+        binary = (f.dir.path() / "mibo").string();
+        fs::copy_file(MIBO_BINARY, binary);
+      }
     }
     const std::string limit =
         c.out == "{\n" && c.setup == Setup::None ? "trap '' XFSZ; ulimit -f 4; " : "";
     const std::string command = "cd " + test::shellQuoted(dir) + " && " + limit + prefix + " " +
-                                test::shellQuoted(MIBO_BINARY) + " --today=1994-03-10 " + c.args +
+                                test::shellQuoted(binary) + " --today=1994-03-10 " + c.args +
                                 " </dev/null " + c.redirect + " 2>err.txt";
     const int status = std::system(("bash -c " + test::shellQuoted(command)).c_str());
     const std::string label =
