@@ -16,9 +16,8 @@ RUN_PACKAGES=(
 # strings the key decoding is tried on; Xvfb, xwd, xwininfo, xdotool and Xlib's headers
 # for the window; mandoc and groff for the manual pages; bash-completion and zsh for the
 # completion files; setpriv of util-linux to read as a user without rights), the format
-# check, the clang
-# build and fuzzing, and the Debian package (dpkg-shlibdeps comes with build-essential's
-# dpkg-dev; CPack needs file).
+# check, the clang build and fuzzing, and the Debian package (dpkg-shlibdeps comes with
+# build-essential's dpkg-dev; CPack needs file).
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev
   tmux xfonts-encodings ncurses-term
