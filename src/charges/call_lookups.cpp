@@ -8,22 +8,27 @@
 
 namespace mibo {
 
-DateLookup::DateLookup(const Context& ctx)
-    : ctx_(ctx), nets_(std::clamp(ctx.config.netCount, 0, kMaxNets)) {
+DateLookup::DateLookup(const Context& ctx, std::span<const Calendar> calendars)
+    : calendars_(calendars.first(std::min(calendars.size(), kMaxPassLoadings))),
+      nets_(std::clamp(ctx.config.netCount, 0, kMaxNets)) {
   monthSlot_.fill(-1);
-  for (const auto& row : ctx.calendar.periodTable) {
-    for (int slot = 0; slot <= nets_; ++slot) {
-      const AggregationPeriod& period = row[static_cast<std::size_t>(slot)];
-      for (const auto& [year, month] : {std::pair<int, int>{period.startYear, period.startMonth},
-                                        std::pair<int, int>{period.endYear, period.endMonth}}) {
-        const int key = monthKey(year, month);
-        if (key < 0) continue;
-        std::int8_t& index = monthSlot_[static_cast<std::size_t>(key)];
-        if (index >= 0) continue;
-        index = static_cast<std::int8_t>(months_.size());
-        months_.emplace_back();
-        for (int day = 0; day < kDays; ++day) {
-          months_.back()[static_cast<std::size_t>(day)] = compute(year, month, day);
+  for (const Calendar& calendar : calendars_) {
+    for (const auto& row : calendar.periodTable) {
+      for (int slot = 0; slot <= nets_; ++slot) {
+        const AggregationPeriod& period = row[static_cast<std::size_t>(slot)];
+        for (const auto& [year, month] : {std::pair<int, int>{period.startYear, period.startMonth},
+                                          std::pair<int, int>{period.endYear, period.endMonth}}) {
+          const int key = monthKey(year, month);
+          if (key < 0) continue;
+          std::int16_t& index = monthSlot_[static_cast<std::size_t>(key)];
+          if (index >= 0) continue;
+          index = static_cast<std::int16_t>(months_.size());
+          months_.emplace_back();
+          for (int day = 0; day < kDays; ++day) {
+            const DateFacts facts = compute(year, month, day);
+            months_.back()[static_cast<std::size_t>(day)] = facts;
+            clashes_ = clashes_ || facts.clash;
+          }
         }
       }
     }
@@ -32,17 +37,88 @@ DateLookup::DateLookup(const Context& ctx)
 
 DateFacts DateLookup::compute(int year, int month, int day) const {
   DateFacts facts;
-  for (int p = 0; p <= 1; ++p) {
-    for (int slot = 0; slot <= nets_; ++slot) {
-      if (!isInPeriod(ctx_.calendar, year, month, day, p, slot)) continue;
-      facts.periods |= std::uint32_t{1} << (p * kPeriodSlots + slot);
-      const int d = dayIndexInPeriod(ctx_.calendar, month, day, p, slot);
-      facts.day[static_cast<std::size_t>(p)][static_cast<std::size_t>(slot)] =
-          static_cast<std::int8_t>(d >= 0 && d < kDaySlots ? d : -1);
+  for (std::size_t i = 0; i < calendars_.size(); ++i) {
+    const Calendar& calendar = calendars_[i];
+    for (int p = 0; p <= 1; ++p) {
+      for (int slot = 0; slot <= nets_; ++slot) {
+        if (!isInPeriod(calendar, year, month, day, p, slot)) continue;
+        const auto pi = static_cast<std::size_t>(p);
+        const auto si = static_cast<std::size_t>(slot);
+        if (facts.holds(p, slot)) facts.clash = true;
+        facts.periods |= std::uint32_t{1} << (p * kPeriodSlots + slot);
+        const int d = dayIndexInPeriod(calendar, month, day, p, slot);
+        facts.day[pi][si] = static_cast<std::int8_t>(d >= 0 && d < kDaySlots ? d : -1);
+        facts.loading[pi][si] = static_cast<std::uint8_t>(i);
+      }
     }
   }
   facts.holiday = isHolidayOrWeekend(month, day, computeDayNumber(year, month, day));
   return facts;
+}
+
+std::unique_ptr<LoadingSums> LoadingSumsPool::take() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (kept_.empty()) return nullptr;
+  std::unique_ptr<LoadingSums> sums = std::move(kept_.back());
+  kept_.pop_back();
+  return sums;
+}
+
+void LoadingSumsPool::give(std::unique_ptr<LoadingSums> sums) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  kept_.push_back(std::move(sums));
+}
+
+PartLoadings::PartLoadings(const Context& ctx, int keyLength, const KnownNames* known,
+                           std::size_t loadings, LoadingSumsPool* pool)
+    : ctx_(ctx),
+      keyLength_(keyLength),
+      known_(known),
+      pool_(pool),
+      entries_(std::max<std::size_t>(loadings, 1)) {}
+
+PartLoadings::~PartLoadings() {
+  if (pool_ == nullptr) return;
+  for (auto& e : entries_) {
+    if (e) pool_->give(std::move(e));
+  }
+}
+
+void PartLoadings::make(std::unique_ptr<LoadingSums>& entry) {
+  entry = pool_ != nullptr ? pool_->take() : nullptr;
+  if (entry) {
+    // Cleared as new, the room of its tier calls kept.
+    std::vector<TierCall> tierCalls = std::move(entry->sums.tierCalls);
+    tierCalls.clear();
+    entry->sums = PartSums{};
+    entry->sums.tierCalls = std::move(tierCalls);
+  } else {
+    entry = std::make_unique<LoadingSums>();
+  }
+  entry->names.emplace(ctx_, keyLength_, known_);
+}
+
+void PartLoadings::endCall(std::int64_t reach) {
+  for (std::uint64_t bits = touched_; bits != 0; bits &= bits - 1) {
+    entries_[static_cast<std::size_t>(__builtin_ctzll(bits))]->sums.reach += reach;
+  }
+}
+
+bool PartLoadings::readingWasted() const {
+  // With more loadings, a later call may yet count in another.
+  return entries_.size() == 1 && entries_[0] && entries_[0]->sums.plain;
+}
+
+void PartLoadings::finish() {
+  for (const auto& e : entries_) {
+    if (e) e->names->finish();
+  }
+}
+
+void PartLoadings::rememberIn(KnownNames& known, std::uint64_t fingerprint) const {
+  for (const auto& e : entries_) {
+    if (e) e->names->rememberIn(known, fingerprint);
+  }
 }
 
 PartNames::PartNames(const Context& ctx, int keyLength, const KnownNames* known)

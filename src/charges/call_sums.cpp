@@ -34,21 +34,28 @@ void accumulateCall(Context& ctx, int sw, const CallRecord& call) {
 }
 
 void addCallToSums(const Context& ctx, int sw, const CallRecord& call, const DateLookup& dates,
-                   PartNames& names, PartSums& sums) {
-  sums.logGrandTotal += call.charge;
+                   PartLoadings& part) {
+  part.logGrandTotal += call.charge;
   const DateFacts date = dates.facts(call.year, call.month, call.day);
   if (date.periods == 0) return;
+  if (date.clash) {
+    part.clash = true;
+    return;
+  }
+  part.beginCall();
   const auto si = static_cast<std::size_t>(sw);
   std::int64_t reach = std::max<std::int64_t>(
       call.charge, call.durationSeconds < 0 ? -static_cast<std::int64_t>(call.durationSeconds)
                                             : call.durationSeconds);
   // The destination is looked up only where a period holds the call, as the plain
-  // loading looks it up.
+  // loading looks it up, and once: among the names of the loading whose shown period
+  // holds it, else of the first loading that bills it to a net.
   std::uint32_t name = NameTable<int>::kNone;
-  bool looked = false;
+  PartNames* names = nullptr;
   for (int p = 0; p <= 1; ++p) {
     if (!date.holds(p, 0)) continue;
     const auto pi = static_cast<std::size_t>(p);
+    PartSums& sums = part.sums(date.loadingOf(p, 0));
     addSaturated(sums.softwareCharge[pi][si], call.charge);
     addSaturated(sums.softwareSeconds[pi][si], call.durationSeconds);
     if (const int d = date.day[pi][0]; d >= 0) {
@@ -58,21 +65,26 @@ void addCallToSums(const Context& ctx, int sw, const CallRecord& call, const Dat
     }
     if (p == 0) {
       classifyCallBands(call, date.holiday, sums);
-      name = names.look(call.destinationName);
-      looked = true;
-      names.list(name, call.charge);
+      names = &part.names(date.loadingOf(0, 0));
+      name = names->look(call.destinationName);
+      names->list(name, call.charge);
     }
   }
   // The nets one of whose periods holds the date; the name is looked up only then.
   const int nets = std::clamp(ctx.config.netCount, 0, kMaxNets);
   const std::uint32_t netBits = (std::uint32_t{1} << nets) - 1;
-  const std::uint32_t heldNets =
+  const std::uint32_t netsInPeriod =
       ((date.periods >> 1) | (date.periods >> (kPeriodSlots + 1))) & netBits;
-  if (heldNets != 0) {
-    if (!looked) name = names.look(call.destinationName);
-    reach = std::max(reach, billCallToNets(ctx, call, date, heldNets & names.nets(name), sums));
+  if (netsInPeriod != 0) {
+    if (names == nullptr) {
+      const int n = __builtin_ctz(netsInPeriod);
+      names = &part.names(date.loadingOf(date.holds(0, n + 1) ? 0 : 1, n + 1));
+      name = names->look(call.destinationName);
+    }
+    reach =
+        std::max(reach, billCallToNets(ctx, call, date, netsInPeriod & names->nets(name), part));
   }
-  sums.reach += reach;
+  part.endCall(reach);
 }
 
 }  // namespace mibo

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -147,6 +148,13 @@ struct PeriodLoad {
 // Rebuilds every total of the shown period and the one before from the logs and the
 // adjustment file, the ends of both main periods completed first.
 PeriodLoad loadPeriod(Context& ctx);
+// Loads the periods of the offsets from..to in turn, as loadPeriod would load each alone,
+// with the calendar showing `from` (stepped there from today's) and the nets' periods
+// worked out for each: the calendar is stepped on and computeNetPeriods called for each
+// offset, and each(offset, load) is called with the calendar and the totals as that
+// loading leaves them. The logs are read once for several periods at a time.
+void loadPeriods(Context& ctx, int from, int to,
+                 const std::function<void(int offset, const PeriodLoad& load)>& each);
 // Program sw's log opened by position as a loading opens it (ctx.openLog, else the file
 // itself), or nullptr when it cannot be opened.
 std::unique_ptr<RandomAccessFile> openProgramLogFile(const Context& ctx, int sw);

@@ -20,6 +20,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +41,9 @@ constexpr std::uint64_t kSumPartBytes = std::uint64_t{64} << 10;
 // Parts are made longer where more than this many would be needed: the sums of the parts
 // that wait to be joined stay few.
 constexpr std::uint64_t kMaxSumParts = 32;
+// A pass over the periods of several loadings reads at most this many parts a thread
+// ahead of the one it joins: each part holds the sums of every loading its calls count in.
+constexpr std::size_t kPassPartsAhead = 1;
 
 // The plain computation.
 
@@ -59,21 +65,35 @@ void startLoading(Context& ctx);
 void finishProgram(Totals& totals, int sw);
 void finishLoading(Context& ctx, PeriodLoad& load);
 
-// What the periods of a loading say of one date.
+// The loadings one pass over the logs adds up at most: each is a calendar's periods, and
+// a pass reads the months of all of them once.
+constexpr std::size_t kMaxPassLoadings = 12;
+static_assert(kMaxPassLoadings <= 64, "a date's loadings fit in 64 bits");
+
+// What the periods of the loadings of a pass say of one date. No two loadings hold it in
+// the same period of a slot, p and slot (else `clash`).
 struct DateFacts {
   // Bit p * kPeriodSlots + slot: period p of the slot (0 main, n + 1 net n) holds it.
   std::uint32_t periods = 0;
   // Its DayIndex in each period that holds it, -1 where that lies outside the 40 slots.
   std::array<std::array<std::int8_t, kPeriodSlots>, 2> day{};
+  // The loading whose period that is.
+  std::array<std::array<std::uint8_t, kPeriodSlots>, 2> loading{};
   bool holiday = false;  // isHolidayOrWeekend of the date and its day number
+  // Two loadings hold it in the same period of a slot: the pass cannot add it up.
+  bool clash = false;
   bool holds(int p, int slot) const { return ((periods >> (p * kPeriodSlots + slot)) & 1U) != 0; }
+  std::size_t loadingOf(int p, int slot) const {
+    return loading[static_cast<std::size_t>(p)][static_cast<std::size_t>(slot)];
+  }
 };
 
-// The facts of every date the periods of one loading touch, worked out once.
+// The facts of every date the periods of the loadings of a pass touch, worked out once.
 class DateLookup {
  public:
-  explicit DateLookup(const Context& ctx);
-  // The facts of a date; periods is 0 when no period of the loading holds it.
+  // One calendar for each loading (at most kMaxPassLoadings).
+  DateLookup(const Context& ctx, std::span<const Calendar> calendars);
+  // The facts of a date; periods is 0 when no period of the loadings holds it.
   DateFacts facts(int year, int month, int day) const {
     const int key = monthKey(year, month);
     if (key < 0 || monthSlot_[static_cast<std::size_t>(key)] < 0) return DateFacts{};
@@ -81,14 +101,17 @@ class DateLookup {
     return months_[static_cast<std::size_t>(monthSlot_[static_cast<std::size_t>(key)])]
                   [static_cast<std::size_t>(day)];
   }
+  // True when some day of the months looked up clashes.
+  bool clashes() const { return clashes_; }
 
  private:
   static constexpr int kDays = 32;  // days 0-31 looked up; a stranger day is worked out
   DateFacts compute(int year, int month, int day) const;
-  const Context& ctx_;
+  std::span<const Calendar> calendars_;
   int nets_;
-  std::array<std::int8_t, kMonthKeys> monthSlot_{};
+  std::array<std::int16_t, kMonthKeys> monthSlot_{};
   std::vector<std::array<DateFacts, kDays>> months_;
+  bool clashes_ = false;
 };
 
 // The destinations of one part's calls, each cut to the program's key length, which is
@@ -190,44 +213,117 @@ struct TierCall {
   std::int8_t p = 0;
   std::int8_t net = 0;
   std::int8_t day = -1;
-  std::int64_t minutes = 0;
+  // At most a 32-bit duration's minutes plus one: 32 bits, so that a call takes 8 bytes.
+  std::int32_t minutes = 0;
 };
 
 // The tier calls a part keeps at most; a part with more is added the plain way, so that
 // what a loading holds does not grow with its calls.
 constexpr std::size_t kMaxTierCalls = 4096;
 
-// What the calls of one part of a program's log add up, apart from the totals so that
-// parts can be added up side by side. Aligned to a cache line, so that the sums of parts
-// added up side by side never share one.
+// What the calls of one part of a program's log add up for one loading, apart from the
+// totals so that parts can be added up side by side. Aligned to a cache line, so that the
+// sums of parts added up side by side never share one.
 struct alignas(64) PartSums : CallFigures {
-  std::int64_t logGrandTotal = 0;  // every line of the part, whatever its date
   std::vector<TierCall> tierCalls;
   bool plain = false;  // more tier calls than kept: the part is added the plain way
   // The sum over the calls of the largest amount each adds to any one total: while the
   // totals stay this far from the 32-bit limits, no sum is ever held at a limit, and the
   // order in which the calls are added changes nothing.
   std::int64_t reach = 0;
-  bool readError = false;
 };
 
-// The same computation into a part's sums, the names looked up in `names`.
+// A loading's sums and names of one part of a log.
+struct LoadingSums {
+  PartSums sums;
+  std::optional<PartNames> names;
+};
+
+// The sums of the parts of a pass that were joined, kept for the parts read next: what
+// the threads allocate stays what the parts ahead of the join hold, and the memory of a
+// thread's own allocations is not left behind with it. Safe between threads.
+class LoadingSumsPool {
+ public:
+  std::unique_ptr<LoadingSums> take();
+  void give(std::unique_ptr<LoadingSums> sums);
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<LoadingSums>> kept_;
+};
+
+// What one part of a program's log adds up for each loading of a pass: the sums and the
+// names of every loading one of its calls counts in, made when the first does, so that
+// each call is read and looked up once however many loadings it counts in.
+class PartLoadings {
+ public:
+  // The sums come from the pool and go back to it, when there is one.
+  PartLoadings(const Context& ctx, int keyLength, const KnownNames* known, std::size_t loadings,
+               LoadingSumsPool* pool = nullptr);
+  ~PartLoadings();
+  PartLoadings(const PartLoadings&) = delete;
+  PartLoadings& operator=(const PartLoadings&) = delete;
+  std::size_t size() const { return entries_.size(); }
+  // The sums and names of a loading, made when first asked for.
+  PartSums& sums(std::size_t loading) { return entry(loading).sums; }
+  PartNames& names(std::size_t loading) { return *entry(loading).names; }
+  // The same, nullptr where no call counted in the loading.
+  const PartSums* sumsOf(std::size_t loading) const {
+    return loading < entries_.size() && entries_[loading] ? &entries_[loading]->sums : nullptr;
+  }
+  const PartNames* namesOf(std::size_t loading) const {
+    return loading < entries_.size() && entries_[loading] ? &*entries_[loading]->names : nullptr;
+  }
+  // A call begins: the loadings it adds to are noted, and its reach added to their sums
+  // once it ends.
+  void beginCall() { touched_ = 0; }
+  void endCall(std::int64_t reach);
+  // True when the sums of the only loading can no longer be joined: the part is added the
+  // plain way, and reading on is wasted.
+  bool readingWasted() const;
+  // Once the part is read: its names are only read in order from then on.
+  void finish();
+  // Adds the names whose nets this part worked out to `known`, as PartNames does.
+  void rememberIn(KnownNames& known, std::uint64_t fingerprint) const;
+
+  std::int64_t logGrandTotal = 0;  // every line of the part, whatever its date
+  bool clash = false;              // a call's date clashed (DateFacts): the pass is void
+  bool readError = false;
+
+ private:
+  LoadingSums& entry(std::size_t loading) {
+    std::unique_ptr<LoadingSums>& e = entries_[loading];
+    if (!e) make(e);
+    touched_ |= std::uint64_t{1} << loading;
+    return *e;
+  }
+  void make(std::unique_ptr<LoadingSums>& entry);
+  const Context& ctx_;
+  int keyLength_;
+  const KnownNames* known_;
+  LoadingSumsPool* pool_;
+  std::vector<std::unique_ptr<LoadingSums>> entries_;
+  std::uint64_t touched_ = 0;
+};
+
+// The same computation into the sums of a part for each loading, the names looked up once.
 void addCallToSums(const Context& ctx, int sw, const CallRecord& call, const DateLookup& dates,
-                   PartNames& names, PartSums& sums);
+                   PartLoadings& part);
 void classifyCallBands(const CallRecord& call, bool holiday, CallFigures& figures);
-// Bills a call to the nets (bit n) it belongs to of those whose periods hold its date;
-// the calls of nets of minute tiers wait in the sums for the join. Returns the largest
-// amount it added to any one figure.
+// Bills a call to the nets (bit n) it belongs to of those whose periods hold its date,
+// into the sums of the loading each period is of; the calls of nets of minute tiers wait
+// in the sums for the join. Returns the largest amount it added to any one figure.
 std::int64_t billCallToNets(const Context& ctx, const CallRecord& call, const DateFacts& date,
-                            std::uint32_t nets, PartSums& sums);
+                            std::uint32_t nets, PartLoadings& part);
 // Bills the calls that a part's sums hold for nets of minute tiers, in their order.
-void billTierCalls(Context& ctx, const PartSums& sums);
+void billTierCalls(const Context& ctx, Totals& totals, const PartSums& sums);
 // Adds the destinations a part listed to the table, as their calls one by one would.
 void addPartNames(CallNameTable& table, const PartNames& names);
 // Adds a part's sums (and its names) to the totals as adding its calls one by one would;
 // false, with nothing added, when the totals lie so near the 32-bit limits that the order
 // of the additions could matter (the part is then added the plain way).
-bool joinPartSums(Context& ctx, int sw, const PartSums& sums, const PartNames& names);
+bool joinPartSums(const Context& ctx, Totals& totals, int sw, const PartSums& sums,
+                  const PartNames& names);
 
 // Reading the logs.
 
@@ -239,15 +335,16 @@ std::vector<DosLineReader*> logLineReaders(Context& ctx, int threads);
 // the next loading when the file is settled and read without error). Programs whose log
 // is not open keep nothing.
 void indexProgramLogs(Context& ctx, const std::vector<std::unique_ptr<RandomAccessFile>>& files);
-// The parts of program sw's log some period of the loading may hold, each about
+// The parts of program sw's log some period of the loadings may hold, each about
 // partBytes long at most (0: no limit), by its index.
 LogParts programLogParts(const Context& ctx, int sw, const LogIndex& index,
-                         std::uint64_t partBytes = 0);
-// Adds up a part of program sw's log into sums of its own, the names into `names` (a read
-// error ends it, the lines before it counting, and is noted in the sums). Safe beside
-// other parts'.
+                         std::span<const Calendar> calendars, std::uint64_t partBytes = 0);
+// Adds up a part of program sw's log into sums of its own for each loading, the periods
+// those of `calendars` (a read error ends it, the lines before it counting, and is noted).
+// Safe beside other parts'.
 void sumLogPart(const Context& ctx, int sw, const RandomAccessFile& file, const LogPart& part,
-                const DateLookup& dates, DosLineReader& reader, PartSums& sums, PartNames& names);
+                std::span<const Calendar> calendars, const DateLookup& dates, DosLineReader& reader,
+                PartLoadings& loadings);
 // The same added straight to the totals one call after another, the plain way; false
 // after a read error.
 bool accumulateLogPart(Context& ctx, int sw, const RandomAccessFile& file, const LogPart& part,

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "charges/charges_internal.h"
 #include "charges/log_index.h"
@@ -163,36 +164,39 @@ class QuickFields {
   std::array<bool, 256> separator_{};
 };
 
-// Which dates some period of the loading holds, so the many lines of a long log that lie
+// Which dates some period of the loadings holds, so the many lines of a long log that lie
 // outside all of them cost only the cheap field reads. A period holds the days from its
 // start day on in its start month and those up to its end day in its end month; per
 // month, the lowest such start day and the highest such end day tell the same.
 class PeriodFilter {
  public:
   // Passing everything lets every line through.
-  PeriodFilter(const Context& ctx, bool everything) : everything_(everything) {
+  PeriodFilter(const Context& ctx, std::span<const Calendar> calendars, bool everything)
+      : everything_(everything) {
     if (everything_) return;
     for (auto& year : fromDay_) year.fill(kNever);
     for (auto& year : toDay_) year.fill(-kNever);
     const int nets = std::min(ctx.config.netCount, kMaxNets);
-    for (const auto& row : ctx.calendar.periodTable) {
-      for (int slot = 0; slot <= nets; ++slot) {
-        const AggregationPeriod& period = row[static_cast<std::size_t>(slot)];
-        if (!known(period.startYear, period.startMonth) ||
-            !known(period.endYear, period.endMonth)) {
-          everything_ = true;
-          continue;
+    for (const Calendar& calendar : calendars) {
+      for (const auto& row : calendar.periodTable) {
+        for (int slot = 0; slot <= nets; ++slot) {
+          const AggregationPeriod& period = row[static_cast<std::size_t>(slot)];
+          if (!known(period.startYear, period.startMonth) ||
+              !known(period.endYear, period.endMonth)) {
+            everything_ = true;
+            continue;
+          }
+          months_[static_cast<std::size_t>(period.startYear)] |=
+              static_cast<std::uint16_t>(1U << period.startMonth);
+          months_[static_cast<std::size_t>(period.endYear)] |=
+              static_cast<std::uint16_t>(1U << period.endMonth);
+          int& from = fromDay_[static_cast<std::size_t>(period.startYear)]
+                              [static_cast<std::size_t>(period.startMonth)];
+          from = std::min<int>(from, period.startDay);
+          int& to = toDay_[static_cast<std::size_t>(period.endYear)]
+                          [static_cast<std::size_t>(period.endMonth)];
+          to = std::max<int>(to, period.endDay);
         }
-        months_[static_cast<std::size_t>(period.startYear)] |=
-            static_cast<std::uint16_t>(1U << period.startMonth);
-        months_[static_cast<std::size_t>(period.endYear)] |=
-            static_cast<std::uint16_t>(1U << period.endMonth);
-        int& from = fromDay_[static_cast<std::size_t>(period.startYear)]
-                            [static_cast<std::size_t>(period.startMonth)];
-        from = std::min<int>(from, period.startDay);
-        int& to = toDay_[static_cast<std::size_t>(period.endYear)]
-                        [static_cast<std::size_t>(period.endMonth)];
-        to = std::max<int>(to, period.endDay);
       }
     }
   }

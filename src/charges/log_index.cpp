@@ -166,10 +166,10 @@ class IndexClassify {
   detail::QuickFields quick_;
 };
 
-// The month keys whose written lines some period of the loading may hold: the periods'
+// The month keys whose written lines some period of the loadings may hold: the periods'
 // start and end months and, where an end time moves a call on the 1st into the month
 // before, the months after them.
-WantedMonths wantedMonths(const Context& ctx, bool endTimes) {
+WantedMonths wantedMonths(const Context& ctx, std::span<const Calendar> calendars, bool endTimes) {
   WantedMonths wanted;
   const int nets = std::clamp(ctx.config.netCount, 0, kMaxNets);
   const auto want = [&](int year, int month) {
@@ -180,11 +180,13 @@ WantedMonths wantedMonths(const Context& ctx, bool endTimes) {
     if (const int after = monthKey(year, month + 1); after >= 0) wanted.add(after);
     if (month == 12) wanted.add(monthKey(detail::nextYear2(year), 1));
   };
-  for (const auto& row : ctx.calendar.periodTable) {
-    for (int slot = 0; slot <= nets; ++slot) {
-      const AggregationPeriod& period = row[static_cast<std::size_t>(slot)];
-      want(period.startYear, period.startMonth);
-      want(period.endYear, period.endMonth);
+  for (const Calendar& calendar : calendars) {
+    for (const auto& row : calendar.periodTable) {
+      for (int slot = 0; slot <= nets; ++slot) {
+        const AggregationPeriod& period = row[static_cast<std::size_t>(slot)];
+        want(period.startYear, period.startMonth);
+        want(period.endYear, period.endMonth);
+      }
     }
   }
   return wanted;
@@ -221,13 +223,13 @@ void indexProgramLogs(Context& ctx, const std::vector<std::unique_ptr<RandomAcce
 }
 
 LogParts programLogParts(const Context& ctx, int sw, const LogIndex& index,
-                         std::uint64_t partBytes) {
+                         std::span<const Calendar> calendars, std::uint64_t partBytes) {
   if (sw < 0 || sw >= kMaxPrograms) return {};
   // After a read error the index holds only what came before it: the log is read from
   // its start, as a loading without an index would.
   if (index.readError) return {{{0, RangeSource::kToTheEnd, 0}}, 0};
   const SoftwareEntry& entry = ctx.config.softwareTable[static_cast<std::size_t>(sw)];
-  return partsFor(index, wantedMonths(ctx, entry.timeIsEnd == 1), partBytes);
+  return partsFor(index, wantedMonths(ctx, calendars, entry.timeIsEnd == 1), partBytes);
 }
 
 }  // namespace mibo

@@ -3,6 +3,7 @@
 // way, straight into the totals), the charges of every other line into the grand total.
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "charges/charges_internal.h"
@@ -19,9 +20,10 @@ namespace {
 class LogLines {
  public:
   // Without dayNumbers the calls' day numbers are left out (the lookups know holidays).
-  LogLines(const Context& ctx, const SoftwareEntry& entry, bool dayNumbers)
+  LogLines(const Context& ctx, std::span<const Calendar> calendars, const SoftwareEntry& entry,
+           bool dayNumbers)
       : entry_(entry),
-        filter_(ctx, false),
+        filter_(ctx, calendars, false),
         quickFields_(entry),
         endTimes_(entry.timeIsEnd == 1),
         dayNumbers_(dayNumbers),
@@ -133,24 +135,26 @@ std::vector<DosLineReader*> logLineReaders(Context& ctx, int threads) {
 }
 
 void sumLogPart(const Context& ctx, int sw, const RandomAccessFile& file, const LogPart& part,
-                const DateLookup& dates, DosLineReader& reader, PartSums& sums, PartNames& names) {
+                std::span<const Calendar> calendars, const DateLookup& dates, DosLineReader& reader,
+                PartLoadings& loadings) {
   if (sw < 0 || sw >= kMaxPrograms) return;
-  const LogLines lines(ctx, ctx.config.softwareTable[static_cast<std::size_t>(sw)], false);
+  const LogLines lines(ctx, calendars, ctx.config.softwareTable[static_cast<std::size_t>(sw)],
+                       false);
   LineBuffer line;
   reader.restart(std::make_unique<RangeSource>(file, part.begin, part.end));
-  sums.logGrandTotal += lines.read(reader, line, [&](const CallRecord& call) {
-    addCallToSums(ctx, sw, call, dates, names, sums);
-    // A part whose sums cannot be joined is added the plain way: reading on is wasted.
-    return !sums.plain;
+  loadings.logGrandTotal += lines.read(reader, line, [&](const CallRecord& call) {
+    addCallToSums(ctx, sw, call, dates, loadings);
+    return !loadings.readingWasted();
   });
-  sums.readError = reader.readError();
-  names.finish();
+  loadings.readError = reader.readError();
+  loadings.finish();
 }
 
 bool accumulateLogPart(Context& ctx, int sw, const RandomAccessFile& file, const LogPart& part,
                        DosLineReader& reader) {
   if (sw < 0 || sw >= kMaxPrograms) return true;
-  const LogLines lines(ctx, ctx.config.softwareTable[static_cast<std::size_t>(sw)], true);
+  const LogLines lines(ctx, std::span<const Calendar>(&ctx.calendar, 1),
+                       ctx.config.softwareTable[static_cast<std::size_t>(sw)], true);
   LineBuffer line;
   reader.restart(std::make_unique<RangeSource>(file, part.begin, part.end));
   const std::int64_t outside = lines.read(reader, line, [&](const CallRecord& call) {

@@ -83,11 +83,11 @@ void billTierMinutes(Totals& t, const NetEntry& net, std::size_t pi, std::size_t
 }
 
 // Bills one call to net n, which it belongs to, in each of the net's periods that holds
-// it (inPeriod[p]), at the day day(p) (-1 outside the 40 slots), into the totals or into a
-// program's sums; the sums leave the minute tiers to the join. Returns the largest
-// amount it added to any one total.
-template <class Target, class DayOf>
-std::int64_t billCallToNet(const Context& ctx, Target& t, int n, const CallRecord& call,
+// it (inPeriod[p]), at the day day(p) (-1 outside the 40 slots), into the totals or into the
+// sums target(p) of a part; the sums leave the minute tiers to the join. Returns the
+// largest amount it added to any one total.
+template <class TargetOf, class DayOf>
+std::int64_t billCallToNet(const Context& ctx, TargetOf&& target, int n, const CallRecord& call,
                            const bool (&inPeriod)[2], DayOf&& day) {
   const auto ni = static_cast<std::size_t>(n);
   const NetEntry& net = ctx.config.netTable[ni];
@@ -97,6 +97,8 @@ std::int64_t billCallToNet(const Context& ctx, Target& t, int n, const CallRecor
   std::int64_t reach = 0;
   for (int p = 0; p <= 1; ++p) {
     if (!inPeriod[static_cast<std::size_t>(p)]) continue;
+    auto& t = target(p);
+    using Target = std::remove_reference_t<decltype(t)>;
     const auto pi = static_cast<std::size_t>(p);
     const std::int64_t minutes = billable / 60 + 1;
     reach = std::max(reach, minutes);
@@ -110,7 +112,8 @@ std::int64_t billCallToNet(const Context& ctx, Target& t, int n, const CallRecor
         billTierMinutes(t, net, pi, ni, d, minutes);
       } else if (t.tierCalls.size() < kMaxTierCalls) {
         t.tierCalls.push_back({static_cast<std::int8_t>(p), static_cast<std::int8_t>(n),
-                               static_cast<std::int8_t>(inDays ? d : -1), minutes});
+                               static_cast<std::int8_t>(inDays ? d : -1),
+                               static_cast<std::int32_t>(minutes)});
       } else {
         t.plain = true;
       }
@@ -164,31 +167,34 @@ void billCallToNets(Context& ctx, const CallRecord& call, int keyLength) {
     }
     if (!inPeriod[0] && !inPeriod[1]) continue;
     if (!matchesNet(net, call.destinationName, key)) continue;
-    billCallToNet(ctx, ctx.totals, n, call, inPeriod, [&](int p) {
-      return dayIndexInPeriod(ctx.calendar, call.month, call.day, p, n + 1);
-    });
+    billCallToNet(
+        ctx, [&](int) -> Totals& { return ctx.totals; }, n, call, inPeriod,
+        [&](int p) { return dayIndexInPeriod(ctx.calendar, call.month, call.day, p, n + 1); });
   }
 }
 
 std::int64_t billCallToNets(const Context& ctx, const CallRecord& call, const DateFacts& date,
-                            std::uint32_t nets, PartSums& sums) {
+                            std::uint32_t nets, PartLoadings& part) {
   std::int64_t reach = 0;
   for (std::uint32_t bits = nets; bits != 0; bits &= bits - 1) {
     const int n = __builtin_ctz(bits);
     const bool inPeriod[2] = {date.holds(0, n + 1), date.holds(1, n + 1)};
-    reach =
-        std::max(reach, billCallToNet(ctx, sums, n, call, inPeriod, [&](int p) {
-                   return date.day[static_cast<std::size_t>(p)][static_cast<std::size_t>(n + 1)];
-                 }));
+    reach = std::max(
+        reach, billCallToNet(
+                   ctx, [&](int p) -> PartSums& { return part.sums(date.loadingOf(p, n + 1)); }, n,
+                   call, inPeriod,
+                   [&](int p) {
+                     return date.day[static_cast<std::size_t>(p)][static_cast<std::size_t>(n + 1)];
+                   }));
   }
   return reach;
 }
 
-void billTierCalls(Context& ctx, const PartSums& sums) {
+void billTierCalls(const Context& ctx, Totals& totals, const PartSums& sums) {
   for (const TierCall& tier : sums.tierCalls) {
     const auto ni = static_cast<std::size_t>(tier.net);
-    billTierMinutes(ctx.totals, ctx.config.netTable[ni], static_cast<std::size_t>(tier.p), ni,
-                    tier.day, tier.minutes);
+    billTierMinutes(totals, ctx.config.netTable[ni], static_cast<std::size_t>(tier.p), ni, tier.day,
+                    tier.minutes);
   }
 }
 

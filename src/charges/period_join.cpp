@@ -49,17 +49,16 @@ void addFigures(CallFigures& totals, const CallFigures& sums) {
 
 }  // namespace
 
-bool joinPartSums(Context& ctx, int sw, const PartSums& sums, const PartNames& names) {
-  Totals& t = ctx.totals;
+bool joinPartSums(const Context& ctx, Totals& t, int sw, const PartSums& sums,
+                  const PartNames& names) {
   if (sw < 0 || sw >= kMaxPrograms || sums.plain || names.full()) return false;
   // Every figure a call adds to, however it was added up, stays within the limits while it
   // starts this far from them; the grand total takes only charges, never negative.
   const std::int64_t start = std::max<std::int64_t>(largestFigure(t), t.callNames.largestCharge);
   if (start + sums.reach > std::numeric_limits<std::int32_t>::max()) return false;
   addFigures(t, sums);
-  addSaturated(t.logGrandTotal, sums.logGrandTotal);
   addPartNames(t.callNames, names);
-  billTierCalls(ctx, sums);
+  billTierCalls(ctx, t, sums);
   return true;
 }
 

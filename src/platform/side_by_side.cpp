@@ -65,25 +65,38 @@ void runSideBySide(std::size_t count, int threads,
 
 void runSideBySideInOrder(std::size_t count, int threads,
                           const std::function<void(std::size_t, int)>& task,
-                          const std::function<void(std::size_t)>& follow) {
+                          const std::function<void(std::size_t)>& follow, std::size_t ahead) {
   std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> followed{0};  // follow() is done for the tasks before it
   const auto done = std::make_unique<std::atomic<bool>[]>(count);
   const auto run = [&](std::size_t i, int worker) {
     task(i, worker);
     done[i].store(true, std::memory_order_release);
     done[i].notify_one();
   };
+  // A helper's next task, once it lies within `ahead` of the one to follow.
   const auto work = [&](int worker) {
-    for (std::size_t i; (i = next++) < count;) run(i, worker);
+    for (std::size_t i; (i = next++) < count;) {
+      if (ahead > 0) {
+        for (std::size_t f; i >= (f = followed.load(std::memory_order_acquire)) + ahead;) {
+          followed.wait(f, std::memory_order_acquire);
+        }
+      }
+      run(i, worker);
+    }
   };
   std::vector<std::thread> running = startHelpers(helpersFor(count, threads), work);
-  for (std::size_t followed = 0; followed < count;) {
-    if (done[followed].load(std::memory_order_acquire)) {
-      follow(followed++);
-    } else if (const std::size_t i = next++; i < count) {
-      run(i, 0);
+  for (std::size_t i = 0; i < count;) {
+    if (done[i].load(std::memory_order_acquire)) {
+      follow(i++);
+      followed.store(i, std::memory_order_release);
+      followed.notify_all();
+    } else if (std::size_t j = next.load(std::memory_order_relaxed);
+               j < count && (ahead == 0 || j < i + ahead) &&
+               next.compare_exchange_strong(j, j + 1)) {
+      run(j, 0);
     } else {
-      done[followed].wait(false, std::memory_order_acquire);
+      done[i].wait(false, std::memory_order_acquire);
     }
   }
   for (std::thread& thread : running) thread.join();

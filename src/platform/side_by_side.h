@@ -19,9 +19,11 @@ void runSideBySide(std::size_t count, int threads,
 
 // The same, and on the calling thread follow(0) ... follow(count - 1) in turn, each as
 // soon as its task has finished, while later tasks may still be running; the calling
-// thread runs tasks itself whenever the next one to follow is not yet done.
+// thread runs tasks itself whenever the next one to follow is not yet done. With `ahead`
+// above 0, no task starts `ahead` or more places past the one to follow next, so that
+// what the finished tasks wait to hand over stays bounded.
 void runSideBySideInOrder(std::size_t count, int threads,
                           const std::function<void(std::size_t, int)>& task,
-                          const std::function<void(std::size_t)>& follow);
+                          const std::function<void(std::size_t)>& follow, std::size_t ahead = 0);
 
 }  // namespace mibo

@@ -223,12 +223,17 @@ GatheredReport gatherPeriodReport(Context& ctx, int offset) {
 }
 
 GatheredReport gatherShownPeriod(Context& ctx, int offset, std::vector<LogWarning> unopened) {
+  computeNetPeriods(ctx, offset);
+  const PeriodLoad load = loadPeriod(ctx);
+  return gatherLoadedPeriod(ctx, offset, std::move(unopened), load);
+}
+
+GatheredReport gatherLoadedPeriod(const Context& ctx, int offset, std::vector<LogWarning> unopened,
+                                  const PeriodLoad& load) {
   GatheredReport gathered;
   PeriodReport& r = gathered.report;
   r.offset = offset;
-  computeNetPeriods(ctx, offset);
   r.warnings = std::move(unopened);
-  const PeriodLoad load = loadPeriod(ctx);
   gathered.readErrors = load.logReadErrors + (load.adjustmentReadError ? 1 : 0);
   for (int sw = 0; sw < kMaxPrograms; ++sw) {
     if (load.logReadError[static_cast<std::size_t>(sw)]) {

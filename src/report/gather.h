@@ -2,6 +2,7 @@
 // its figures taken from the same functions the screens draw them with.
 #pragma once
 
+#include "charges/charges.h"
 #include "report/period_report.h"
 #include "state/context.h"
 
@@ -24,6 +25,9 @@ GatheredReport gatherPeriodReport(Context& ctx, int offset);
 // The same for the period the calendar shows now, `offset` from the current one (the
 // shown period stepped there from today's), with the warnings of the logs not opened.
 GatheredReport gatherShownPeriod(Context& ctx, int offset, std::vector<LogWarning> unopened);
+// The same for a period loaded already, with what its loading met.
+GatheredReport gatherLoadedPeriod(const Context& ctx, int offset, std::vector<LogWarning> unopened,
+                                  const PeriodLoad& load);
 
 // The furthest period back the screen and the reports go.
 constexpr int kFurthestBack = -32767;

@@ -496,22 +496,24 @@ HistoryRun gatherHistory(Context& ctx, const HistoryRange& range,
   readToday(ctx);
   for (int step = 0; step > from; --step) stepShownPeriod(ctx, -1);
   bool started = !range.all;
-  for (int offset = from; offset <= to; ++offset) {
-    std::optional<GatheredReport> loaded;
-    if (offset == 0 && current) {
-      loaded = std::move(current);
-    } else {
-      loaded = gatherShownPeriod(ctx, offset, unopened);
-      note(*loaded);
-    }
+  const auto handOn = [&](int offset, const GatheredReport& loaded) {
     // Of all periods, those before the first call are left out.
-    if (started || offset == to || holdsCall(loaded->report)) {
+    if (started || offset == to || holdsCall(loaded.report)) {
       started = true;
-      each(loaded->report);
+      each(loaded.report);
       ++run.periods;
     }
-    if (offset < to) stepShownPeriod(ctx, 1);
+  };
+  // The current period of all is loaded already.
+  const int last = current ? to - 1 : to;
+  if (from <= last) {
+    loadPeriods(ctx, from, last, [&](int offset, const PeriodLoad& load) {
+      const GatheredReport loaded = gatherLoadedPeriod(ctx, offset, unopened, load);
+      note(loaded);
+      handOn(offset, loaded);
+    });
   }
+  if (current) handOn(to, *current);
   return run;
 }
 
