@@ -8,7 +8,8 @@
 // last N periods (`mibo --report=csv --period=-(N-1)..0`, by default 120: ten years) and a
 // single period's report (`mibo --report=csv`), each as its own process: wall time, CPU time
 // (user + system), peak resident memory and the bytes it read (rchar), so that whether each
-// log is read about once, not once per period, shows against the logs' size. Figures are
+// log is read about once, not once per period, shows against the logs' size; then the
+// periods' wall time, CPU time and peak memory against the single period's. Figures are
 // medians, ratios the median of the ratios run by run.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -172,13 +173,16 @@ int main(int argc, char** argv) {
     }
   }
   std::vector<RunResult> counts, many, one;
-  std::vector<double> ratioMany, ratioOne;
+  std::vector<double> ratioMany, ratioOne, cpuMany, wallToOne, cpuToOne;
   for (int i = 0; i < o.runs; ++i) {
     counts.push_back(runProcess(wc, dir));
     many.push_back(runProcess(history, dir));
     one.push_back(runProcess(single, dir));
     ratioMany.push_back(many.back().seconds / counts.back().seconds);
     ratioOne.push_back(one.back().seconds / counts.back().seconds);
+    cpuMany.push_back(many.back().cpuSeconds / counts.back().cpuSeconds);
+    wallToOne.push_back(many.back().seconds / one.back().seconds);
+    cpuToOne.push_back(many.back().cpuSeconds / one.back().cpuSeconds);
   }
   const auto line = [&](const char* what, const std::vector<RunResult>& runs, double ratio) {
     std::printf("  %-30s %8.1f ms wall %8.1f ms CPU %8ld KiB peak %8.1f MiB read", what,
@@ -198,9 +202,12 @@ int main(int argc, char** argv) {
   const double extra =
       medianOf(many, [](const RunResult& r) { return static_cast<double>(r.maxRssKiB); }) -
       medianOf(one, [](const RunResult& r) { return static_cast<double>(r.maxRssKiB); });
-  std::printf("  the periods need %.0f KiB more than one period; they read %.2f times the logs\n",
-              extra, medianOf(many, [](const RunResult& r) {
-                       return static_cast<double>(r.readBytes);
-                     }) / static_cast<double>(bytes));
+  std::printf(
+      "  the periods' CSV: %.2fx the CPU of wc -l; against one period's: %.2fx its wall "
+      "time, %.2fx its CPU time and %.0f KiB more peak memory; it reads %.2f times the "
+      "logs\n",
+      median(cpuMany), median(wallToOne), median(cpuToOne), extra,
+      medianOf(many, [](const RunResult& r) { return static_cast<double>(r.readBytes); }) /
+          static_cast<double>(bytes));
   return 0;
 }

@@ -6,12 +6,14 @@
 // program's way, then steps through chosen periods back and forth, a log appended to,
 // rewritten or left to settle before each step, and finally returns to today; at every
 // period the loading must agree with a plain loading that parses every line of the logs
-// as they are now, and must keep the corrections' lower bounds. At the end every view
-// draws from the totals.
+// as they are now, and must keep the corrections' lower bounds. Then up to two passes'
+// worth of periods are loaded side by side, each as it is loaded alone. At the end every
+// view draws from the totals.
 #include <string>
 #include <vector>
 
 #include "charges/charges.h"
+#include "charges/loading.h"
 #include "config/config.h"
 #include "fuzz_support.h"
 #include "screen/screen.h"
@@ -54,6 +56,37 @@ void loadAndCheck(mibo::Context& ctx, int offset) {
   mibo::fuzz::referenceLoad(ctx);
   const std::string difference = mibo::fuzz::totalsDifference(loaded, ctx.totals);
   check(difference.empty(), "the loading and the plain loading differ in " + difference);
+}
+
+// Loads the periods from `from` to the current one side by side, as a report of many
+// periods does, and checks each against the same period loaded alone.
+void loadSideBySideAndCheck(mibo::Context& ctx, int from) {
+  struct Loaded {
+    mibo::Totals totals;
+    mibo::PeriodLoad load;
+  };
+  std::vector<Loaded> together;
+  mibo::readToday(ctx);
+  for (int step = 0; step > from; --step) mibo::stepShownPeriod(ctx, -1);
+  mibo::loadPeriods(ctx, from, 0, [&](int offset, const mibo::PeriodLoad& load) {
+    check(offset == from + static_cast<int>(together.size()), "periods side by side out of order");
+    together.push_back({ctx.totals, load});
+  });
+  check(together.size() == static_cast<std::size_t>(1 - from), "a period side by side is missing");
+  mibo::readToday(ctx);
+  for (int step = 0; step > from; --step) mibo::stepShownPeriod(ctx, -1);
+  for (int offset = from; offset <= 0; ++offset) {
+    if (offset > from) mibo::stepShownPeriod(ctx, 1);
+    mibo::computeNetPeriods(ctx, offset);
+    const mibo::PeriodLoad load = mibo::loadPeriod(ctx);
+    const Loaded& side = together[static_cast<std::size_t>(offset - from)];
+    const std::string difference = mibo::fuzz::totalsDifference(side.totals, ctx.totals);
+    check(difference.empty(), "a period side by side and alone differ in " + difference);
+    check(side.load.logReadErrors == load.logReadErrors &&
+              side.load.logReadError == load.logReadError &&
+              side.load.adjustmentReadError == load.adjustmentReadError,
+          "a period side by side and alone meet other read errors");
+  }
 }
 
 // Changes a log as a communication program or a user might between two loadings, by a
@@ -108,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ctx.logReaders = 1 + choices.below(3);
   std::vector<std::uint8_t> changes(steps.size() + 1);
   for (std::uint8_t& change : changes) change = choices.byte();
+  const int sideBySide = choices.below(2 * static_cast<int>(mibo::kMaxPassLoadings) + 2);
 
   check(mibo::readMainConfig(ctx).found, "a configuration that exists was not found");
   // Whatever paths the configuration names, its programs read the two logs in turn.
@@ -129,6 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     loadAndCheck(ctx, offset);
   }
   changeLog(h->files, changes.back());
+  // Periods side by side, in one pass or in more than one.
+  loadSideBySideAndCheck(ctx, -sideBySide);
   offset = 0;
   mibo::readToday(ctx);
   loadAndCheck(ctx, 0);

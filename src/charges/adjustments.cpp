@@ -1,10 +1,13 @@
 // The adjustment file: the user's stored corrections of band charges and of net fees,
 // applied after the logs to the shown period and the one before it.
 #include <algorithm>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "charges/charges.h"
 #include "charges/charges_internal.h"
+#include "charges/loading.h"
 #include "config/config.h"
 
 namespace mibo {
@@ -22,19 +25,21 @@ int firstDayOfSlot(const Configuration& config, std::size_t slot) {
 }
 
 // True when the line's year and month name period p of the slot.
+bool names(const Configuration& config, const Calendar& calendar, std::size_t p, std::size_t slot,
+           YearMonth named) {
+  return adjustmentMonth(calendar.periodTable[p][slot], firstDayOfSlot(config, slot)) == named;
+}
 bool names(const Context& ctx, std::size_t p, std::size_t slot, YearMonth named) {
-  return adjustmentMonth(ctx.calendar.periodTable[p][slot], firstDayOfSlot(ctx.config, slot)) ==
-         named;
+  return names(ctx.config, ctx.calendar, p, slot, named);
 }
 
-// True when the year and month name some period of the loading: a correction of any
-// other month changes nothing, and most lines of a long file are such.
-bool somePeriodNamed(const Context& ctx, YearMonth named) {
-  const std::size_t slots =
-      static_cast<std::size_t>(std::clamp(ctx.config.netCount, 0, kMaxNets)) + 1;
+// True when the year and month name some period of a loading: a correction of any other
+// month changes nothing, and most lines of a long file are such.
+bool somePeriodNamed(const Configuration& config, const Calendar& calendar, YearMonth named) {
+  const std::size_t slots = static_cast<std::size_t>(std::clamp(config.netCount, 0, kMaxNets)) + 1;
   for (std::size_t p = 0; p < 2; ++p) {
     for (std::size_t slot = 0; slot < slots; ++slot) {
-      if (names(ctx, p, slot, named)) return true;
+      if (names(config, calendar, p, slot, named)) return true;
     }
   }
   return false;
@@ -129,7 +134,7 @@ std::uint32_t adjustmentNets(const Configuration& config, std::string_view text)
 void applyAdjustmentLine(Context& ctx) {
   const AdjustmentLine a = parseAdjustmentLine(ctx.line);
   const YearMonth named{a.year, a.month};
-  if (!somePeriodNamed(ctx, named)) return;
+  if (!somePeriodNamed(ctx.config, ctx.calendar, named)) return;
   switch (a.kind) {
     case AdjustmentKind::TM:
       applyBandCorrection(ctx, named, a.amount, a.text);
@@ -146,6 +151,33 @@ void applyAdjustmentLine(Context& ctx) {
     case AdjustmentKind::Unknown:
       break;  // any other kind changes nothing
   }
+}
+
+AdjustmentFile readAdjustmentLines(Context& ctx, std::span<const Calendar> calendars) {
+  AdjustmentFile file;
+  auto reader = openInSearchList(ctx, ctx.options.adjustFileName, &file.found);
+  if (!reader) return file;
+  file.read.found = true;
+  while (reader->next(ctx.line)) {
+    const AdjustmentLine a = parseAdjustmentLine(ctx.line);
+    const YearMonth named{a.year, a.month};
+    for (const Calendar& calendar : calendars) {
+      if (!somePeriodNamed(ctx.config, calendar, named)) continue;
+      file.lines.emplace_back(ctx.line.view());
+      break;
+    }
+  }
+  file.read.readError = reader->readError();
+  return file;
+}
+
+FileRead applyAdjustmentLines(Context& ctx, const AdjustmentFile& file) {
+  ctx.search.adjustmentDirIndex = file.read.found ? file.found : 11;
+  for (const std::string& line : file.lines) {
+    ctx.line.assign(line);
+    applyAdjustmentLine(ctx);
+  }
+  return file.read;
 }
 
 FileRead readAdjustmentFile(Context& ctx) {

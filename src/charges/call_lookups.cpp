@@ -12,23 +12,41 @@ DateLookup::DateLookup(const Context& ctx, std::span<const Calendar> calendars)
     : calendars_(calendars.first(std::min(calendars.size(), kMaxPassLoadings))),
       nets_(std::clamp(ctx.config.netCount, 0, kMaxNets)) {
   monthSlot_.fill(-1);
-  for (const Calendar& calendar : calendars_) {
-    for (const auto& row : calendar.periodTable) {
+  // Each period marks the days of its two months it holds, as compute() finds them.
+  const auto mark = [&](std::size_t i, int p, int slot, int year, int month) {
+    const int key = monthKey(year, month);
+    if (key < 0) return;
+    std::int16_t& index = monthSlot_[static_cast<std::size_t>(key)];
+    if (index < 0) {
+      index = static_cast<std::int16_t>(months_.size());
+      months_.emplace_back();
+      for (int day = 0; day < kDays; ++day) {
+        months_.back()[static_cast<std::size_t>(day)].holiday =
+            isHolidayOrWeekend(month, day, computeDayNumber(year, month, day));
+      }
+    }
+    const Calendar& calendar = calendars_[i];
+    const auto pi = static_cast<std::size_t>(p);
+    const auto si = static_cast<std::size_t>(slot);
+    for (int day = 0; day < kDays; ++day) {
+      if (!isInPeriod(calendar, year, month, day, p, slot)) continue;
+      DateFacts& facts = months_[static_cast<std::size_t>(index)][static_cast<std::size_t>(day)];
+      if (facts.holds(p, slot)) facts.clash = clashes_ = true;
+      facts.periods |= std::uint32_t{1} << (p * kPeriodSlots + slot);
+      const int d = dayIndexInPeriod(calendar, month, day, p, slot);
+      facts.day[pi][si] = static_cast<std::int8_t>(d >= 0 && d < kDaySlots ? d : -1);
+      facts.loading[pi][si] = static_cast<std::uint8_t>(i);
+    }
+  };
+  for (std::size_t i = 0; i < calendars_.size(); ++i) {
+    for (int p = 0; p <= 1; ++p) {
       for (int slot = 0; slot <= nets_; ++slot) {
-        const AggregationPeriod& period = row[static_cast<std::size_t>(slot)];
-        for (const auto& [year, month] : {std::pair<int, int>{period.startYear, period.startMonth},
-                                          std::pair<int, int>{period.endYear, period.endMonth}}) {
-          const int key = monthKey(year, month);
-          if (key < 0) continue;
-          std::int16_t& index = monthSlot_[static_cast<std::size_t>(key)];
-          if (index >= 0) continue;
-          index = static_cast<std::int16_t>(months_.size());
-          months_.emplace_back();
-          for (int day = 0; day < kDays; ++day) {
-            const DateFacts facts = compute(year, month, day);
-            months_.back()[static_cast<std::size_t>(day)] = facts;
-            clashes_ = clashes_ || facts.clash;
-          }
+        const AggregationPeriod& period =
+            calendars_[i].periodTable[static_cast<std::size_t>(p)][static_cast<std::size_t>(slot)];
+        mark(i, p, slot, period.startYear, period.startMonth);
+        if (monthKey(period.endYear, period.endMonth) !=
+            monthKey(period.startYear, period.startMonth)) {
+          mark(i, p, slot, period.endYear, period.endMonth);
         }
       }
     }

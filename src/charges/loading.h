@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -63,7 +64,18 @@ int findCallName(CallNameTable& table, std::string_view name, int keyLength);
 // the nets merged, base fees and caps applied and the adjustment file read.
 void startLoading(Context& ctx);
 void finishProgram(Totals& totals, int sw);
-void finishLoading(Context& ctx, PeriodLoad& load);
+// The adjustment file read once for the loadings of a pass: the lines that name some
+// period of one of them, in order, and where it was found.
+struct AdjustmentFile {
+  FileRead read;
+  int found = 11;
+  std::vector<std::string> lines;
+};
+AdjustmentFile readAdjustmentLines(Context& ctx, std::span<const Calendar> calendars);
+// Applies them to the loading ctx holds, as reading the file would.
+FileRead applyAdjustmentLines(Context& ctx, const AdjustmentFile& file);
+// With `adjustments`, those lines are applied instead of the file read again.
+void finishLoading(Context& ctx, PeriodLoad& load, const AdjustmentFile* adjustments = nullptr);
 
 // The loadings one pass over the logs adds up at most: each is a calendar's periods, and
 // a pass reads the months of all of them once.

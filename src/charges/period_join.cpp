@@ -1,6 +1,7 @@
 // Joining the sums of a part of a log into the totals, in file order and program order,
 // so that the totals are those of adding every call one after another.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -17,34 +18,34 @@ static_assert(std::has_unique_object_representations_v<CallFigures> &&
               "the call figures must be 32-bit numbers without gaps");
 constexpr std::size_t kFigures = sizeof(CallFigures) / sizeof(std::int32_t);
 
-std::int32_t figureAt(const CallFigures& figures, std::size_t i) {
-  std::int32_t value = 0;
-  std::memcpy(&value, reinterpret_cast<const unsigned char*>(&figures) + i * sizeof value,
-              sizeof value);
-  return value;
-}
+using Figures = std::array<std::int32_t, kFigures>;
 
-void setFigureAt(CallFigures& figures, std::size_t i, std::int32_t value) {
-  std::memcpy(reinterpret_cast<unsigned char*>(&figures) + i * sizeof value, &value, sizeof value);
+// The figures copied out as plain numbers, so that the loops over them run many at once.
+Figures figuresOf(const CallFigures& figures) {
+  Figures out;
+  std::memcpy(out.data(), &figures, sizeof figures);
+  return out;
 }
 
 // The largest magnitude among the figures.
 std::int64_t largestFigure(const CallFigures& figures) {
+  const Figures values = figuresOf(figures);
   std::int64_t most = 0;
-  for (std::size_t i = 0; i < kFigures; ++i) {
-    const std::int64_t value = figureAt(figures, i);
-    most = std::max(most, value < 0 ? -value : value);
+  for (const std::int32_t value : values) {
+    const std::int64_t wide = value;
+    most = std::max(most, wide < 0 ? -wide : wide);
   }
   return most;
 }
 
 // Adds every figure of the sums to the totals'.
 void addFigures(CallFigures& totals, const CallFigures& sums) {
+  Figures total = figuresOf(totals);
+  const Figures add = figuresOf(sums);
   for (std::size_t i = 0; i < kFigures; ++i) {
-    std::int32_t total = figureAt(totals, i);
-    addSaturated(total, figureAt(sums, i));
-    setFigureAt(totals, i, total);
+    total[i] = clamp32(static_cast<std::int64_t>(total[i]) + add[i]);
   }
+  std::memcpy(&totals, total.data(), sizeof totals);
 }
 
 }  // namespace

@@ -25,10 +25,12 @@ void finishProgram(Totals& t, int sw) {
   }
 }
 
-void finishLoading(Context& ctx, PeriodLoad& load) {
+void finishLoading(Context& ctx, PeriodLoad& load, const AdjustmentFile* adjustments) {
   mergeNetsWithEqualTitle(ctx);
   applyBaseFeeAndCap(ctx);
-  load.adjustmentReadError = readAdjustmentFile(ctx).readError;
+  load.adjustmentReadError =
+      (adjustments != nullptr ? applyAdjustmentLines(ctx, *adjustments) : readAdjustmentFile(ctx))
+          .readError;
 }
 
 namespace {
@@ -113,7 +115,7 @@ bool readLogs(Context& ctx, std::span<const Calendar> calendars, std::span<Total
     chargesAfter[sw] = own.chargesAfter;
   }
 
-  const int threads = partThreads(ctx, bytes, partBytes);
+  const int threads = partThreads(ctx, bytes, partBytes) + (loadings > 1 ? 1 : 0);
 
   const std::vector<DosLineReader*> readers = logLineReaders(ctx, threads);
   // A read error ends a log: the parts after it are not taken, nor the charges of the
@@ -221,12 +223,14 @@ void loadPeriods(Context& ctx, int from, int to,
     for (Totals& t : totals) targets.push_back(&t);
     std::vector<PeriodLoad> loads(calendars.size());
     const bool once = calendars.size() > 1 && readLogs(ctx, calendars, targets, loads);
-
+    // The adjustment file read once too, only its lines that some period of the pass names.
+    const AdjustmentFile adjustments =
+        once ? readAdjustmentLines(ctx, calendars) : AdjustmentFile{};
     for (std::size_t i = 0; i < calendars.size(); ++i) {
       ctx.calendar = calendars[i];
       if (once) {
         ctx.totals = std::move(totals[i]);
-        finishLoading(ctx, loads[i]);
+        finishLoading(ctx, loads[i], &adjustments);
       } else {
         loads[i] = loadPeriod(ctx);
       }
