@@ -158,13 +158,23 @@ AdjustmentFile readAdjustmentLines(Context& ctx, std::span<const Calendar> calen
   auto reader = openInSearchList(ctx, ctx.options.adjustFileName, &file.found);
   if (!reader) return file;
   file.read.found = true;
+  // The months the periods of the loadings are named by.
+  std::vector<YearMonth> months;
+  const std::size_t slots =
+      static_cast<std::size_t>(std::clamp(ctx.config.netCount, 0, kMaxNets)) + 1;
+  for (const Calendar& calendar : calendars) {
+    for (std::size_t p = 0; p < 2; ++p) {
+      for (std::size_t slot = 0; slot < slots; ++slot) {
+        const YearMonth named =
+            adjustmentMonth(calendar.periodTable[p][slot], firstDayOfSlot(ctx.config, slot));
+        if (std::find(months.begin(), months.end(), named) == months.end()) months.push_back(named);
+      }
+    }
+  }
   while (reader->next(ctx.line)) {
     const AdjustmentLine a = parseAdjustmentLine(ctx.line);
-    const YearMonth named{a.year, a.month};
-    for (const Calendar& calendar : calendars) {
-      if (!somePeriodNamed(ctx.config, calendar, named)) continue;
+    if (std::find(months.begin(), months.end(), YearMonth{a.year, a.month}) != months.end()) {
       file.lines.emplace_back(ctx.line.view());
-      break;
     }
   }
   file.read.readError = reader->readError();

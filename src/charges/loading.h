@@ -33,9 +33,15 @@
 
 namespace mibo {
 
+namespace detail {
+class PeriodFilter;
+}
+
 // At most this many threads add up parts side by side: more took more processor time
 // without ending a loading sooner. Indexing reads far more and takes fewer.
 constexpr int kMaxSumThreads = 6;
+// A pass over the periods of several loadings reads all of the logs: it is worth more.
+constexpr int kMaxPassThreads = 8;
 constexpr int kMaxIndexThreads = 4;
 constexpr std::uint64_t kIndexPartBytes = std::uint64_t{1} << 20;
 constexpr std::uint64_t kSumPartBytes = std::uint64_t{64} << 10;
@@ -351,11 +357,11 @@ void indexProgramLogs(Context& ctx, const std::vector<std::unique_ptr<RandomAcce
 // partBytes long at most (0: no limit), by its index.
 LogParts programLogParts(const Context& ctx, int sw, const LogIndex& index,
                          std::span<const Calendar> calendars, std::uint64_t partBytes = 0);
-// Adds up a part of program sw's log into sums of its own for each loading, the periods
-// those of `calendars` (a read error ends it, the lines before it counting, and is noted).
-// Safe beside other parts'.
+// Adds up a part of program sw's log into sums of its own for each loading, the lines
+// no period of them holds passed over by `filter` (a read error ends it, the lines before
+// it counting, and is noted). Safe beside other parts'.
 void sumLogPart(const Context& ctx, int sw, const RandomAccessFile& file, const LogPart& part,
-                std::span<const Calendar> calendars, const DateLookup& dates, DosLineReader& reader,
+                const detail::PeriodFilter& filter, const DateLookup& dates, DosLineReader& reader,
                 PartLoadings& loadings);
 // The same added straight to the totals one call after another, the plain way; false
 // after a read error.

@@ -20,10 +20,9 @@ namespace {
 class LogLines {
  public:
   // Without dayNumbers the calls' day numbers are left out (the lookups know holidays).
-  LogLines(const Context& ctx, std::span<const Calendar> calendars, const SoftwareEntry& entry,
-           bool dayNumbers)
+  LogLines(const detail::PeriodFilter& filter, const SoftwareEntry& entry, bool dayNumbers)
       : entry_(entry),
-        filter_(ctx, calendars, false),
+        filter_(filter),
         quickFields_(entry),
         endTimes_(entry.timeIsEnd == 1),
         dayNumbers_(dayNumbers),
@@ -108,7 +107,7 @@ class LogLines {
   }
 
   const SoftwareEntry& entry_;
-  detail::PeriodFilter filter_;
+  const detail::PeriodFilter& filter_;
   detail::QuickFields quickFields_;
   bool endTimes_;
   bool dayNumbers_;
@@ -135,11 +134,10 @@ std::vector<DosLineReader*> logLineReaders(Context& ctx, int threads) {
 }
 
 void sumLogPart(const Context& ctx, int sw, const RandomAccessFile& file, const LogPart& part,
-                std::span<const Calendar> calendars, const DateLookup& dates, DosLineReader& reader,
+                const detail::PeriodFilter& filter, const DateLookup& dates, DosLineReader& reader,
                 PartLoadings& loadings) {
   if (sw < 0 || sw >= kMaxPrograms) return;
-  const LogLines lines(ctx, calendars, ctx.config.softwareTable[static_cast<std::size_t>(sw)],
-                       false);
+  const LogLines lines(filter, ctx.config.softwareTable[static_cast<std::size_t>(sw)], false);
   LineBuffer line;
   reader.restart(std::make_unique<RangeSource>(file, part.begin, part.end));
   loadings.logGrandTotal += lines.read(reader, line, [&](const CallRecord& call) {
@@ -153,8 +151,8 @@ void sumLogPart(const Context& ctx, int sw, const RandomAccessFile& file, const 
 bool accumulateLogPart(Context& ctx, int sw, const RandomAccessFile& file, const LogPart& part,
                        DosLineReader& reader) {
   if (sw < 0 || sw >= kMaxPrograms) return true;
-  const LogLines lines(ctx, std::span<const Calendar>(&ctx.calendar, 1),
-                       ctx.config.softwareTable[static_cast<std::size_t>(sw)], true);
+  const detail::PeriodFilter filter(ctx, {&ctx.calendar, 1}, false);
+  const LogLines lines(filter, ctx.config.softwareTable[static_cast<std::size_t>(sw)], true);
   LineBuffer line;
   reader.restart(std::make_unique<RangeSource>(file, part.begin, part.end));
   const std::int64_t outside = lines.read(reader, line, [&](const CallRecord& call) {

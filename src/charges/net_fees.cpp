@@ -94,14 +94,33 @@ std::int64_t billCallToNet(const Context& ctx, TargetOf&& target, int n, const C
   const std::int64_t billable =
       std::max<std::int64_t>(0, static_cast<std::int64_t>(call.durationSeconds) -
                                     (static_cast<std::int64_t>(net.changeSec) + net.fix));
+  const std::int64_t minutes = billable / 60 + 1;
+  // The rule that bills the call, and its fee, are the same in either period: a time
+  // window that holds it (0 for none: the net's first rule). Tiers are billed by the
+  // minutes before the call, period by period.
+  std::size_t windowRule = 0;
+  std::int64_t fee = 0;
+  if (net.ruleKind != RuleKind::MinuteTiers) {
+    const int rules = std::clamp<int>(net.ruleCount, 0, kMaxRules);
+    if (net.ruleKind == RuleKind::TimeWindows) {
+      const std::int64_t startMinute = call.startSeconds / 60;
+      const std::int64_t endMinute = (call.startSeconds + billable) / 60;
+      for (int r = 1; r < rules; ++r) {
+        if (fitsWindow(net.rules[static_cast<std::size_t>(r)], startMinute, endMinute)) {
+          windowRule = static_cast<std::size_t>(r);
+          break;
+        }
+      }
+    }
+    fee = ruleFee(net.rules[windowRule], minutes);
+  }
   std::int64_t reach = 0;
   for (int p = 0; p <= 1; ++p) {
     if (!inPeriod[static_cast<std::size_t>(p)]) continue;
     auto& t = target(p);
     using Target = std::remove_reference_t<decltype(t)>;
     const auto pi = static_cast<std::size_t>(p);
-    const std::int64_t minutes = billable / 60 + 1;
-    reach = std::max(reach, minutes);
+    reach = std::max({reach, minutes, fee < 0 ? -fee : fee});
     const int d = day(p);
     const bool inDays = d >= 0 && d < kDaySlots;
     const auto di = static_cast<std::size_t>(inDays ? d : 0);
@@ -119,29 +138,9 @@ std::int64_t billCallToNet(const Context& ctx, TargetOf&& target, int n, const C
       }
       continue;
     }
-    const int rules = std::clamp<int>(net.ruleCount, 0, kMaxRules);
-    bool applied = false;
-    if (net.ruleKind == RuleKind::TimeWindows) {
-      const std::int64_t startMinute = call.startSeconds / 60;
-      const std::int64_t endMinute = (call.startSeconds + billable) / 60;
-      for (int r = 1; r < rules; ++r) {
-        const FeeRule& rule = net.rules[static_cast<std::size_t>(r)];
-        if (!fitsWindow(rule, startMinute, endMinute)) continue;
-        const std::int64_t fee = ruleFee(rule, minutes);
-        reach = std::max(reach, fee < 0 ? -fee : fee);
-        addSaturated(t.netFee[pi][ni], fee);
-        if (inDays) addSaturated(t.netDayFee[pi][di][ni], fee);
-        addSaturated(t.netRuleMinutes[pi][static_cast<std::size_t>(r)][ni], minutes);
-        applied = true;
-        break;
-      }
-    }
-    if (!applied) {
-      const std::int64_t fee = ruleFee(net.rules[0], minutes);
-      reach = std::max(reach, fee < 0 ? -fee : fee);
-      addSaturated(t.netFee[pi][ni], fee);
-      if (inDays) addSaturated(t.netDayFee[pi][di][ni], fee);
-    }
+    addSaturated(t.netFee[pi][ni], fee);
+    if (inDays) addSaturated(t.netDayFee[pi][di][ni], fee);
+    if (windowRule != 0) addSaturated(t.netRuleMinutes[pi][windowRule][ni], minutes);
     addSaturated(t.netRuleMinutes[pi][0][ni], minutes);
   }
   return reach;

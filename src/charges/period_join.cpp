@@ -45,7 +45,7 @@ void addFigures(CallFigures& totals, const CallFigures& sums) {
   for (std::size_t i = 0; i < kFigures; ++i) {
     total[i] = clamp32(static_cast<std::int64_t>(total[i]) + add[i]);
   }
-  std::memcpy(&totals, total.data(), sizeof totals);
+  std::memcpy(static_cast<void*>(&totals), total.data(), sizeof totals);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "charges/loading.h"
+#include "charges/log_fields.h"
 #include "platform/side_by_side.h"
 
 namespace mibo {
@@ -37,9 +38,10 @@ namespace {
 
 // How many threads add up parts that together read `bytes`: a thread for every few
 // parts' worth, so that a small loading is not slowed by starting threads.
-int partThreads(const Context& ctx, std::uint64_t bytes, std::uint64_t partBytes) {
-  const int most =
-      ctx.logReaders > 0 ? ctx.logReaders : std::min(usableProcessors(), kMaxSumThreads);
+int partThreads(const Context& ctx, std::uint64_t bytes, std::uint64_t partBytes, bool pass) {
+  const int most = ctx.logReaders > 0
+                       ? ctx.logReaders
+                       : std::min(usableProcessors(), pass ? kMaxPassThreads : kMaxSumThreads);
   const std::uint64_t wanted = bytes / (2 * partBytes) + 1;
   return static_cast<int>(std::min<std::uint64_t>(wanted, static_cast<std::uint64_t>(most)));
 }
@@ -88,6 +90,7 @@ bool readLogs(Context& ctx, std::span<const Calendar> calendars, std::span<Total
   indexProgramLogs(ctx, files);
   const DateLookup dates(ctx, calendars);
   if (loadings > 1 && dates.clashes()) return false;
+  const detail::PeriodFilter filter(ctx, calendars, false);
 
   // The bytes to read, and from them the size of the parts: large logs are read in
   // longer parts, so that the sums of the parts waiting to be joined stay few.
@@ -115,7 +118,7 @@ bool readLogs(Context& ctx, std::span<const Calendar> calendars, std::span<Total
     chargesAfter[sw] = own.chargesAfter;
   }
 
-  const int threads = partThreads(ctx, bytes, partBytes) + (loadings > 1 ? 1 : 0);
+  const int threads = partThreads(ctx, bytes, partBytes, loadings > 1);
 
   const std::vector<DosLineReader*> readers = logLineReaders(ctx, threads);
   // A read error ends a log: the parts after it are not taken, nor the charges of the
@@ -153,7 +156,7 @@ bool readLogs(Context& ctx, std::span<const Calendar> calendars, std::span<Total
         part.loadings =
             std::make_unique<PartLoadings>(reading, reading.config.softwareTable[part.sw].keyLength,
                                            &reading.logMemos[part.sw].names, loadings, &pool);
-        sumLogPart(reading, static_cast<int>(part.sw), *files[part.sw], part.part, calendars, dates,
+        sumLogPart(reading, static_cast<int>(part.sw), *files[part.sw], part.part, filter, dates,
                    *readers[static_cast<std::size_t>(worker)], *part.loadings);
       },
       [&](std::size_t i) {
