@@ -41,7 +41,7 @@ class PeriodFilter;
 // without ending a loading sooner. Indexing reads far more and takes fewer.
 constexpr int kMaxSumThreads = 6;
 // A pass over the periods of several loadings reads all of the logs: it is worth more.
-constexpr int kMaxPassThreads = 8;
+constexpr int kMaxPassThreads = 7;
 constexpr int kMaxIndexThreads = 4;
 constexpr std::uint64_t kIndexPartBytes = std::uint64_t{1} << 20;
 constexpr std::uint64_t kSumPartBytes = std::uint64_t{64} << 10;

@@ -72,12 +72,13 @@ bool accumulateLogPartFor(Context& ctx, const Calendar& calendar, Totals& totals
 
 // Reads every program's log, in the programs' order, into the totals of each loading:
 // totals[i] those of the periods of calendars[i] (as startLoading leaves them), loads[i]
-// what it met. Each call is read once however many loadings it counts in. With more than
+// what it met, the parts' sums taken from the pool when there is one. Each call is read
+// once however many loadings it counts in. With more than
 // one loading, false when the logs cannot be added up for all at once as each alone
 // would add them up (a date in one period of two, a read error: each alone may read
 // other parts); their totals are then void.
 bool readLogs(Context& ctx, std::span<const Calendar> calendars, std::span<Totals* const> totals,
-              std::span<PeriodLoad> loads) {
+              std::span<PeriodLoad> loads, LoadingSumsPool* pool) {
   const int programs = std::clamp(ctx.config.softwareCount, 0, kMaxPrograms);
   const auto count = static_cast<std::size_t>(programs);
   const std::size_t loadings = calendars.size();
@@ -147,7 +148,6 @@ bool readLogs(Context& ctx, std::span<const Calendar> calendars, std::span<Total
     for (Totals* t : totals) finishProgram(*t, static_cast<int>(sw));
   };
   std::size_t finished = 0;  // programs finished, in order
-  LoadingSumsPool pool;
   const Context& reading = ctx;
   runSideBySideInOrder(
       parts.size(), threads,
@@ -155,7 +155,7 @@ bool readLogs(Context& ctx, std::span<const Calendar> calendars, std::span<Total
         Part& part = parts[i];
         part.loadings =
             std::make_unique<PartLoadings>(reading, reading.config.softwareTable[part.sw].keyLength,
-                                           &reading.logMemos[part.sw].names, loadings, &pool);
+                                           &reading.logMemos[part.sw].names, loadings, pool);
         sumLogPart(reading, static_cast<int>(part.sw), *files[part.sw], part.part, filter, dates,
                    *readers[static_cast<std::size_t>(worker)], *part.loadings);
       },
@@ -203,13 +203,15 @@ PeriodLoad loadPeriod(Context& ctx) {
   PeriodLoad load;
   startLoading(ctx);
   Totals* const totals = &ctx.totals;
-  readLogs(ctx, {&ctx.calendar, 1}, {&totals, 1}, {&load, 1});
+  readLogs(ctx, {&ctx.calendar, 1}, {&totals, 1}, {&load, 1}, nullptr);
   finishLoading(ctx, load);
   return load;
 }
 
 void loadPeriods(Context& ctx, int from, int to,
                  const std::function<void(int offset, const PeriodLoad& load)>& each) {
+  // The sums of the parts, used again from pass to pass.
+  LoadingSumsPool pool;
   for (int first = from; first <= to;) {
     // The calendars of the pass, as the screen steps from one period to the next.
     const int last = static_cast<int>(
@@ -225,7 +227,7 @@ void loadPeriods(Context& ctx, int from, int to,
     std::vector<Totals*> targets;
     for (Totals& t : totals) targets.push_back(&t);
     std::vector<PeriodLoad> loads(calendars.size());
-    const bool once = calendars.size() > 1 && readLogs(ctx, calendars, targets, loads);
+    const bool once = calendars.size() > 1 && readLogs(ctx, calendars, targets, loads, &pool);
     // The adjustment file read once too, only its lines that some period of the pass names.
     const AdjustmentFile adjustments =
         once ? readAdjustmentLines(ctx, calendars) : AdjustmentFile{};
