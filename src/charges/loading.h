@@ -49,7 +49,8 @@ constexpr std::uint64_t kSumPartBytes = std::uint64_t{64} << 10;
 // that wait to be joined stay few.
 constexpr std::uint64_t kMaxSumParts = 32;
 // A pass over the periods of several loadings reads at most this many parts a thread
-// ahead of the one it joins: each part holds the sums of every loading its calls count in.
+// ahead of the one it joins: each part holds the sums of every loading its calls count in,
+// and one part a thread keeps them all busy.
 constexpr std::size_t kPassPartsAhead = 1;
 
 // The plain computation.
@@ -281,7 +282,6 @@ class PartLoadings {
   ~PartLoadings();
   PartLoadings(const PartLoadings&) = delete;
   PartLoadings& operator=(const PartLoadings&) = delete;
-  std::size_t size() const { return entries_.size(); }
   // The sums and names of a loading, made when first asked for.
   PartSums& sums(std::size_t loading) { return entry(loading).sums; }
   PartNames& names(std::size_t loading) { return *entry(loading).names; }

@@ -73,10 +73,10 @@ bool accumulateLogPartFor(Context& ctx, const Calendar& calendar, Totals& totals
 // Reads every program's log, in the programs' order, into the totals of each loading:
 // totals[i] those of the periods of calendars[i] (as startLoading leaves them), loads[i]
 // what it met, the parts' sums taken from the pool when there is one. Each call is read
-// once however many loadings it counts in. With more than
-// one loading, false when the logs cannot be added up for all at once as each alone
-// would add them up (a date in one period of two, a read error: each alone may read
-// other parts); their totals are then void.
+// once however many loadings it counts in. With more than one loading, false when the
+// logs cannot be added up for all at once as each alone would add them up (a date in one
+// period of two, a read error: each alone may read other parts); their totals are then
+// void.
 bool readLogs(Context& ctx, std::span<const Calendar> calendars, std::span<Totals* const> totals,
               std::span<PeriodLoad> loads, LoadingSumsPool* pool) {
   const int programs = std::clamp(ctx.config.softwareCount, 0, kMaxPrograms);
@@ -105,7 +105,8 @@ bool readLogs(Context& ctx, std::span<const Calendar> calendars, std::span<Total
       bytes += std::min(part.end, size) - std::min(part.begin, size);
     }
   }
-  // A pass keeps its parts short instead: the parts read ahead of the join are few.
+  // A pass reads only a few parts ahead of the join: its parts need not grow with the
+  // bytes, and short ones share the work out evenly.
   const std::uint64_t partBytes =
       std::max(ctx.logPartBytes > 0 ? ctx.logPartBytes : kSumPartBytes,
                loadings > 1 ? std::uint64_t{0} : bytes / kMaxSumParts + 1);
@@ -120,7 +121,6 @@ bool readLogs(Context& ctx, std::span<const Calendar> calendars, std::span<Total
   }
 
   const int threads = partThreads(ctx, bytes, partBytes, loadings > 1);
-
   const std::vector<DosLineReader*> readers = logLineReaders(ctx, threads);
   // A read error ends a log: the parts after it are not taken, nor the charges of the
   // lines after them.
