@@ -354,9 +354,11 @@ std::vector<DosLineReader*> logLineReaders(Context& ctx, int threads);
 // is not open keep nothing.
 void indexProgramLogs(Context& ctx, const std::vector<std::unique_ptr<RandomAccessFile>>& files);
 // The parts of program sw's log some period of the loadings may hold, each about
-// partBytes long at most (0: no limit), by its index.
+// partBytes long at most (0: no limit), by its index; the long segments of `file`, the
+// log it was read from, cut at line starts (partsFor).
 LogParts programLogParts(const Context& ctx, int sw, const LogIndex& index,
-                         std::span<const Calendar> calendars, std::uint64_t partBytes = 0);
+                         std::span<const Calendar> calendars, std::uint64_t partBytes = 0,
+                         const RandomAccessFile* file = nullptr);
 // Adds up a part of program sw's log into sums of its own for each loading, the lines
 // no period of them holds passed over by `filter` (a read error ends it, the lines before
 // it counting, and is noted). Safe beside other parts'.

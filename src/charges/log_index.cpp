@@ -45,12 +45,12 @@ LogSegment joined(const LogSegment& a, const LogSegment& b) {
 
 }  // namespace
 
-std::vector<std::uint64_t> partStarts(const RandomAccessFile& file, std::uint64_t size,
-                                      std::uint64_t partBytes) {
-  std::vector<std::uint64_t> starts{0};
+std::vector<std::uint64_t> lineStarts(const RandomAccessFile& file, std::uint64_t begin,
+                                      std::uint64_t end, std::uint64_t partBytes) {
+  std::vector<std::uint64_t> starts{begin};
   if (partBytes == 0) return starts;
-  for (std::uint64_t nominal = partBytes; nominal < size; nominal += partBytes) {
-    const std::uint64_t limit = std::min(size, nominal + partBytes);
+  for (std::uint64_t nominal = begin + partBytes; nominal < end; nominal += partBytes) {
+    const std::uint64_t limit = std::min(end, nominal + partBytes);
     const std::int64_t start = lineStartFrom(file, nominal, limit);
     // A read error here is met again, and reported, by the part before.
     if (start < 0) break;
@@ -74,6 +74,7 @@ LogIndex joinParts(std::vector<PartIndex>& parts) {
     }
     if (part.ended) {
       index.readError = part.readError;
+      index.endOfText = part.endOfText;
       break;
     }
   }
@@ -93,11 +94,25 @@ LogIndex joinParts(std::vector<PartIndex>& parts) {
 
 namespace mibo {
 
-LogParts partsFor(const LogIndex& index, const WantedMonths& wanted, std::uint64_t partBytes) {
+LogParts partsFor(const LogIndex& index, const WantedMonths& wanted, std::uint64_t partBytes,
+                  const RandomAccessFile* file) {
   LogParts out;
   const std::vector<LogSegment>& segments = index.segments;
   bool reading = false;  // the last segment is in the last part
+  // The lines from begin to end, read after those of the last part when that is short
+  // and they may join it.
+  const auto read = [&](std::uint64_t begin, std::uint64_t end, bool join) {
+    LogPart* last = out.parts.empty() ? nullptr : &out.parts.back();
+    if (reading && join && (partBytes == 0 || last->end - last->begin < partBytes)) {
+      last->end = end;
+    } else {
+      out.parts.push_back({begin, end, out.chargesAfter});
+      out.chargesAfter = 0;
+    }
+    reading = true;
+  };
   for (std::size_t i = 0; i < segments.size(); ++i) {
+    const std::uint64_t begin = segments[i].begin;
     const std::uint64_t end =
         i + 1 < segments.size() ? segments[i + 1].begin : RangeSource::kToTheEnd;
     if (!wanted.wants(segments[i])) {
@@ -105,14 +120,19 @@ LogParts partsFor(const LogIndex& index, const WantedMonths& wanted, std::uint64
       reading = false;
       continue;
     }
-    LogPart* last = out.parts.empty() ? nullptr : &out.parts.back();
-    if (reading && (partBytes == 0 || last->end - last->begin < partBytes)) {
-      last->end = end;
-    } else {
-      out.parts.push_back({segments[i].begin, end, out.chargesAfter});
-      out.chargesAfter = 0;
+    // Only the bytes before the Ctrl-Z are text: no part begins after it.
+    const std::uint64_t text =
+        file != nullptr ? std::min({end, index.endOfText, file->identity().size}) : begin;
+    if (partBytes == 0 || text <= begin || text - begin <= kLongSegmentParts * partBytes) {
+      read(begin, end, true);
+      continue;
     }
-    reading = true;
+    // Cut where the line starts lie, each part on its own: what it reads is set by the
+    // cuts, and only the first may join the part before.
+    const std::vector<std::uint64_t> starts = detail::lineStarts(*file, begin, text, partBytes);
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+      read(starts[k], k + 1 < starts.size() ? starts[k + 1] : end, k == 0);
+    }
   }
   return out;
 }
@@ -223,13 +243,14 @@ void indexProgramLogs(Context& ctx, const std::vector<std::unique_ptr<RandomAcce
 }
 
 LogParts programLogParts(const Context& ctx, int sw, const LogIndex& index,
-                         std::span<const Calendar> calendars, std::uint64_t partBytes) {
+                         std::span<const Calendar> calendars, std::uint64_t partBytes,
+                         const RandomAccessFile* file) {
   if (sw < 0 || sw >= kMaxPrograms) return {};
   // After a read error the index holds only what came before it: the log is read from
   // its start, as a loading without an index would.
   if (index.readError) return {{{0, RangeSource::kToTheEnd, 0}}, 0};
   const SoftwareEntry& entry = ctx.config.softwareTable[static_cast<std::size_t>(sw)];
-  return partsFor(index, wantedMonths(ctx, calendars, entry.timeIsEnd == 1), partBytes);
+  return partsFor(index, wantedMonths(ctx, calendars, entry.timeIsEnd == 1), partBytes, file);
 }
 
 }  // namespace mibo

@@ -75,9 +75,16 @@ struct LogParts {
   std::vector<LogPart> parts;
   std::int64_t chargesAfter = 0;
 };
+// A segment is cut into parts of about partBytes only when it is longer than this many
+// of them: a part cut out of the middle of a month costs a little to read, and most
+// segments are far shorter.
+constexpr std::uint64_t kLongSegmentParts = 8;
 // The parts of a log's wanted segments: neighbouring ones are read as one, up to about
-// partBytes at a time (0: no limit) so that a long read can be shared among threads.
-LogParts partsFor(const LogIndex& index, const WantedMonths& wanted, std::uint64_t partBytes = 0);
+// partBytes at a time (0: no limit) so that a long read can be shared among threads, and
+// a long segment of `file` (the log the index was read from, when given) is cut into
+// parts at line starts.
+LogParts partsFor(const LogIndex& index, const WantedMonths& wanted, std::uint64_t partBytes = 0,
+                  const RandomAccessFile* file = nullptr);
 
 namespace detail {
 
@@ -130,12 +137,16 @@ struct PartIndex {
   std::vector<LogSegment> segments;
   bool ended = false;  // a Ctrl-Z or a read error ended the text in this part
   bool readError = false;
+  std::uint64_t endOfText = ~std::uint64_t{0};  // where its Ctrl-Z lies, if it has one
 };
 
-// Where the parts of a log begin: at the first line that begins at or after each
-// multiple of partBytes. Always holds 0.
-std::vector<std::uint64_t> partStarts(const RandomAccessFile& file, std::uint64_t size,
-                                      std::uint64_t partBytes);
+// Where the parts of the bytes from `begin` to `end` begin, cut at line starts: at begin
+// (a line start), and at the first line that begins at or after each further multiple of
+// partBytes from it, before `end`. A line begins wherever the line reader would begin
+// one: after a line feed, whether it ends a line or follows a CR or a 255-byte piece; the
+// text must not end (Ctrl-Z) before `end`.
+std::vector<std::uint64_t> lineStarts(const RandomAccessFile& file, std::uint64_t begin,
+                                      std::uint64_t end, std::uint64_t partBytes);
 
 // Joins the parts' findings in file order, up to the first that ended the text.
 LogIndex joinParts(std::vector<PartIndex>& parts);
@@ -163,6 +174,7 @@ PartIndex indexPart(const RandomAccessFile& file, std::uint64_t begin, std::uint
   part.segments = segments.finish();
   part.readError = r.readError();
   part.ended = part.readError || r.endedByCtrlZ();
+  if (r.endedByCtrlZ()) part.endOfText = begin + r.offset();
   return part;
 }
 
@@ -192,7 +204,7 @@ void indexLogs(std::vector<IndexJob<Classify>>& jobs, int threads, std::uint64_t
     firstPart.push_back(parts.size());
     const RandomAccessFile& file = *jobs[j].file;
     const std::vector<std::uint64_t> starts =
-        detail::partStarts(file, file.identity().size, partBytes);
+        detail::lineStarts(file, 0, file.identity().size, partBytes);
     for (std::size_t k = 0; k < starts.size(); ++k) {
       parts.push_back(
           {j, starts[k], k + 1 < starts.size() ? starts[k + 1] : RangeSource::kToTheEnd});

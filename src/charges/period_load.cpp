@@ -114,8 +114,8 @@ bool readLogs(Context& ctx, std::span<const Calendar> calendars, std::span<Total
   std::vector<std::int64_t> chargesAfter(count);  // after a program's last part
   for (std::size_t sw = 0; sw < count; ++sw) {
     if (!files[sw]) continue;
-    LogParts own =
-        programLogParts(ctx, static_cast<int>(sw), ctx.logMemos[sw].index, calendars, partBytes);
+    LogParts own = programLogParts(ctx, static_cast<int>(sw), ctx.logMemos[sw].index, calendars,
+                                   partBytes, files[sw].get());
     for (const LogPart& part : own.parts) parts.push_back({sw, part, nullptr});
     chargesAfter[sw] = own.chargesAfter;
   }

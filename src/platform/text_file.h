@@ -109,6 +109,9 @@ class DosLineReader {
   std::uint64_t offsetOf(const char* text) const {
     return chunkStart_ + static_cast<std::uint64_t>(text - chunk_);
   }
+  // Where the next byte to read lies, counted from the source's start: once a Ctrl-Z
+  // ended the text, where the Ctrl-Z lies.
+  std::uint64_t offset() const { return chunkStart_ + static_cast<std::uint64_t>(chunkPos_); }
 
  private:
   static constexpr std::size_t kChunk = 65536;

@@ -27,6 +27,8 @@ struct LogIndex {
   // In file order; each runs up to the next one's begin, the last to the end of the text.
   std::vector<LogSegment> segments;
   bool readError = false;  // a read error ended the text; the lines before it are indexed
+  // Where the Ctrl-Z that ended the text lies; without one, past the end of the file.
+  std::uint64_t endOfText = ~std::uint64_t{0};
 };
 
 // The nets (bit n) each destination of a program's log belongs to, as far as the

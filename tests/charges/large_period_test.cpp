@@ -131,6 +131,55 @@ TEST(LargePeriod, SeventyThousandDistinctNames) {
                                             "DEST-62999", "DEST-69999"}));
 }
 
+// One month of 160,000 calls to 80,000 distinct names (each twice, the second time on a
+// later day), with lines of more than one 255-byte piece and lines ended by LF alone among
+// them, and a Ctrl-Z after which calls of the same month follow that no reading sees: a
+// segment many times a part long, read in parts cut inside it on four threads, gives the
+// totals and the destination table of one reading line after line.
+TEST(LargePeriod, ALongMonthReadInPartsGivesTheTotalsOfOneReading) {
+  LargeFixture f(20);
+  f.ctx->config.netTable[0] = net("DEST", "DEST-1", 10);
+  f.ctx->config.netCount = 1;
+  f.ctx->logReaders = 4;
+  std::string log;
+  char name[16];
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 80000; ++i) {
+      std::snprintf(name, sizeof name, "DEST-%05d", i);
+      std::string line =
+          logLine(3, round == 0 ? 22 + i % 4 : 27 + i % 4, chargeOf(i + round), name);
+      if (i % 13 == 0) line.erase(line.size() - 2, 1);
+      log += line;
+      if (i % 1000 == 999) log += "=== " + std::string(600, '=') + "\r\n";
+    }
+  }
+  log += "\x1A";
+  for (int i = 0; i < 10000; ++i) log += logLine(3, 30, 999, "AFTER-" + std::to_string(i));
+  f.load(log);
+
+  const auto file = openProgramLogFile(*f.ctx, 0);
+  ASSERT_TRUE(file);
+  const LogParts parts = programLogParts(*f.ctx, 0, f.ctx->logMemos[0].index, {&f.ctx->calendar, 1},
+                                         kSumPartBytes, file.get());
+  EXPECT_GT(parts.parts.size(), 20U);
+
+  const auto table = f.table();
+  ASSERT_EQ(table.size(), 80000U);
+  for (const int i : {0, 12, 13, 998, 999, 79999}) {
+    std::snprintf(name, sizeof name, "DEST-%05d", i);
+    EXPECT_EQ(table[static_cast<std::size_t>(i)],
+              std::make_pair(std::string(name), chargeOf(i) + chargeOf(i + 1)));
+  }
+  ChargesContext plain({1994, 3, 25}, 21);
+  plain->config = f.ctx->config;
+  f.files.install(*plain);
+  readToday(*plain);
+  computeNetPeriods(*plain, 0);
+  loadPlainly(*plain);
+  EXPECT_EQ(f.table(), tableEntries(plain->totals.callNames));
+  EXPECT_TRUE(f.ctx->totals == plain->totals);
+}
+
 // A net billed in minute tiers, whose fees hang on the minutes before each call, called
 // 10,000 times in one month: more tier calls than a part keeps, so the part is added the
 // plain way; the fees are those of the calls one after another.

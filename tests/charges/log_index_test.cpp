@@ -270,5 +270,70 @@ TEST(LogIndex, PartsReadOnlyTheWantedMonths) {
   EXPECT_EQ(cut.parts[2].end, RangeSource::kToTheEnd);
 }
 
+// A log of two months, the second a long segment: its first lines put a line end split
+// as CR and LF, lines of more than one 255-byte piece, one of exactly 255 bytes (its line
+// end read as a piece of its own), a lone CR and lines ended by LF alone within the first
+// few hundred bytes, where the cuts of every part size up to 300 land; then ordinary
+// lines. With ctrlZAt above 0, a Ctrl-Z that many bytes into the long segment, and more
+// lines after it that no reading sees.
+std::string longMonthLog(std::size_t ctrlZAt, std::uint64_t* longBegin) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "9402 000003 EARLIER\r\n";  // 21 bytes a line
+  *longBegin = text.size();
+  std::string month = "9403 000001 A\r\n9403 000002 B\r\n";
+  month += "9403 000004 " + std::string(300, 'p') + "\r\n";
+  month += "9403 000005 " + std::string(243, 'q') + "\r\n";  // 255 bytes
+  month += "9403 000006 " + std::string(498, 'r') + "\n";    // two whole pieces
+  month += "9403 000007 a\rb\n\n9403 000008 " + std::string(242, 's') + "\r\n";
+  for (int i = 0; i < 1500; ++i) {
+    month += "9403 0000" + std::to_string(10 + i % 90) + (i % 7 == 0 ? " LF\n" : " CRLF\r\n");
+  }
+  if (ctrlZAt > 0) {
+    month.insert(ctrlZAt, "\x1A");
+    for (int i = 0; i < 500; ++i) month += "9404 000099 AFTER THE END\r\n";
+  }
+  return text + month;
+}
+
+// A segment much longer than a part is cut at line starts, wherever the part size puts
+// the cuts: each part read alone from where it begins gives the lines of one reading,
+// and none begins after the Ctrl-Z that ends the text. Shorter segments are not cut.
+TEST(LogIndex, ALongSegmentReadInCutPartsGivesTheLinesOfOneReading) {
+  for (const std::size_t ctrlZAt : {std::size_t{0}, std::size_t{20000}, std::size_t{205}}) {
+    std::uint64_t longBegin = 0;
+    const std::string text = longMonthLog(ctrlZAt, &longBegin);
+    const MemoryFile file(text);
+    const std::vector<std::string> expected = plainLines(file);
+    const LogIndex index = indexInParts(file, 4096, nullptr, 3);
+    ASSERT_EQ(index.segments.size(), 2U);
+    ASSERT_EQ(index.segments[1].begin, longBegin);
+    const std::uint64_t textEnd = ctrlZAt > 0 ? longBegin + ctrlZAt : text.size();
+    EXPECT_EQ(index.endOfText, ctrlZAt > 0 ? textEnd : ~std::uint64_t{0});
+    WantedMonths wanted;
+    wanted.add(monthKey(94, 2));
+    wanted.add(monthKey(94, 3));
+    for (std::uint64_t partBytes = 1; partBytes <= 300; ++partBytes) {
+      SCOPED_TRACE(testing::Message() << "Ctrl-Z at " << ctrlZAt << ", parts of " << partBytes);
+      const LogParts parts = partsFor(index, wanted, partBytes, &file);
+      const std::size_t uncut = partsFor(index, wanted, partBytes).parts.size();
+      const std::uint64_t most = kLongSegmentParts * partBytes;
+      if (textEnd - longBegin > most || longBegin > most) {
+        ASSERT_GT(parts.parts.size(), uncut);
+      } else {
+        ASSERT_EQ(parts.parts.size(), uncut);
+      }
+      std::vector<std::string> joined;
+      for (const LogPart& part : parts.parts) {
+        ASSERT_LT(part.begin, textEnd);
+        ASSERT_TRUE(part.begin == 0 || text[part.begin - 1] == '\n');
+        for (std::string& line : plainLines(file, part.begin, part.end)) {
+          joined.push_back(std::move(line));
+        }
+      }
+      ASSERT_EQ(joined, expected);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mibo::test
