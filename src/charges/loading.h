@@ -45,12 +45,12 @@ constexpr int kMaxPassThreads = 7;
 constexpr int kMaxIndexThreads = 4;
 constexpr std::uint64_t kIndexPartBytes = std::uint64_t{1} << 20;
 constexpr std::uint64_t kSumPartBytes = std::uint64_t{64} << 10;
-// Parts are made longer where more than this many would be needed: the sums of the parts
-// that wait to be joined stay few.
-constexpr std::uint64_t kMaxSumParts = 32;
-// A pass over the periods of several loadings reads at most this many parts a thread
-// ahead of the one it joins: each part holds the sums of every loading its calls count in,
-// and one part a thread keeps them all busy.
+// A loading reads at most this many parts a thread ahead of the one it joins, so that the
+// parts need not grow with the bytes and short ones share the work out evenly: what a
+// part holds until it is joined, its sums and the names its calls met, stays bounded
+// however many names a log holds. A pass holds the sums of every loading in each part and
+// keeps fewer; one part a thread keeps the threads busy.
+constexpr std::size_t kPartsAhead = 4;
 constexpr std::size_t kPassPartsAhead = 1;
 
 // The plain computation.

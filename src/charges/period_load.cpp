@@ -93,8 +93,7 @@ bool readLogs(Context& ctx, std::span<const Calendar> calendars, std::span<Total
   if (loadings > 1 && dates.clashes()) return false;
   const detail::PeriodFilter filter(ctx, calendars, false);
 
-  // The bytes to read, and from them the size of the parts: large logs are read in
-  // longer parts, so that the sums of the parts waiting to be joined stay few.
+  // The bytes to read, and from them how many threads read them.
   std::uint64_t bytes = 0;
   for (std::size_t sw = 0; sw < count; ++sw) {
     if (!files[sw]) continue;
@@ -105,11 +104,7 @@ bool readLogs(Context& ctx, std::span<const Calendar> calendars, std::span<Total
       bytes += std::min(part.end, size) - std::min(part.begin, size);
     }
   }
-  // A pass reads only a few parts ahead of the join: its parts need not grow with the
-  // bytes, and short ones share the work out evenly.
-  const std::uint64_t partBytes =
-      std::max(ctx.logPartBytes > 0 ? ctx.logPartBytes : kSumPartBytes,
-               loadings > 1 ? std::uint64_t{0} : bytes / kMaxSumParts + 1);
+  const std::uint64_t partBytes = ctx.logPartBytes > 0 ? ctx.logPartBytes : kSumPartBytes;
   std::vector<Part> parts;
   std::vector<std::int64_t> chargesAfter(count);  // after a program's last part
   for (std::size_t sw = 0; sw < count; ++sw) {
@@ -189,7 +184,7 @@ bool readLogs(Context& ctx, std::span<const Calendar> calendars, std::span<Total
         }
         part.loadings.reset();
       },
-      loadings > 1 ? kPassPartsAhead * static_cast<std::size_t>(threads) : 0);
+      (loadings > 1 ? kPassPartsAhead : kPartsAhead) * static_cast<std::size_t>(threads));
   while (finished < count) finish(finished++);
   // The logs close with this loading: the kept readers let go of them.
   for (const auto& reader : ctx.logLineReaders) reader->restart(nullptr);
