@@ -11,35 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "support/memory_files.h"
+
 namespace mibo::test {
 namespace {
-
-// A file in memory whose reads fail from errorAt on.
-class MemoryFile : public RandomAccessFile {
- public:
-  explicit MemoryFile(std::string bytes, long errorAt = -1)
-      : bytes_(std::move(bytes)), errorAt_(errorAt) {
-    identity_.size = bytes_.size();
-  }
-  long readAt(std::uint64_t offset, char* buffer, std::size_t size) const override {
-    std::uint64_t limit = bytes_.size();
-    if (errorAt_ >= 0) {
-      limit = std::min<std::uint64_t>(limit, static_cast<std::uint64_t>(errorAt_));
-      if (offset >= limit) return -1;
-    }
-    if (offset >= limit) return 0;
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, limit - offset));
-    std::memcpy(buffer, bytes_.data() + offset, n);
-    return static_cast<long>(n);
-  }
-  const FileIdentity& identity() const override { return identity_; }
-  bool settled() const override { return true; }
-
- private:
-  std::string bytes_;
-  long errorAt_;
-  FileIdentity identity_;
-};
 
 // Lines as the test's layout reads them: "YYMM charge ...": key and charge, every line
 // that begins with four digits accepted. Each line seen is also written down.
@@ -134,7 +109,7 @@ TEST(LogIndex, PartsHandOverTheLinesOfOneReading) {
   std::mt19937 rng(7);
   for (int round = 0; round < 60; ++round) {
     const bool ctrlZ = round % 3 == 0;
-    const MemoryFile file(randomLog(rng, ctrlZ));
+    const MemoryRandomAccessFile file("log", randomLog(rng, ctrlZ));
     const std::vector<std::string> expected = plainLines(file);
     for (const std::uint64_t partBytes : {1ULL, 13ULL, 100ULL, 1000ULL, 1ULL << 30}) {
       if (partBytes == 1 && round % 10 != 0) continue;  // slow: a reader for each byte
@@ -150,7 +125,7 @@ TEST(LogIndex, PartsHandOverTheLinesOfOneReading) {
 TEST(LogIndex, EachSegmentReadAloneGivesItsOwnLines) {
   std::mt19937 rng(11);
   for (int round = 0; round < 40; ++round) {
-    const MemoryFile file(randomLog(rng, round % 4 == 0));
+    const MemoryRandomAccessFile file("log", randomLog(rng, round % 4 == 0));
     const std::vector<std::string> expected = plainLines(file);
     for (const std::uint64_t partBytes : {300ULL, 5000ULL, 1ULL << 30}) {
       const LogIndex index = indexInParts(file, partBytes, nullptr);
@@ -198,7 +173,7 @@ TEST(LogIndex, LogInDateOrderGivesASegmentPerMonth) {
       text += line;
     }
   }
-  const MemoryFile file(text);
+  const MemoryRandomAccessFile file("log", text);
   for (const std::uint64_t partBytes : {2000ULL, 1ULL << 30}) {
     const LogIndex index = indexInParts(file, partBytes, nullptr, 4);
     ASSERT_EQ(index.segments.size(), 6U) << partBytes;
@@ -217,7 +192,7 @@ TEST(LogIndex, AReadErrorEndsTheIndexWhereverThePartsLie) {
   std::string text;
   for (int i = 0; i < 400; ++i) text += "9503 000001 NET\r\n";  // 17 bytes a line
   for (const long errorAt : {0L, 5L, 17L * 100, 17L * 100 + 3, 17L * 399 + 16}) {
-    const MemoryFile file(text, errorAt);
+    const MemoryRandomAccessFile file("log", text, errorAt);
     for (const std::uint64_t partBytes : {50ULL, 1000ULL, 1ULL << 30}) {
       const LogIndex index = indexInParts(file, partBytes, nullptr, 3);
       EXPECT_TRUE(index.readError) << errorAt << " " << partBytes;
@@ -302,7 +277,7 @@ TEST(LogIndex, ALongSegmentReadInCutPartsGivesTheLinesOfOneReading) {
   for (const std::size_t ctrlZAt : {std::size_t{0}, std::size_t{20000}, std::size_t{205}}) {
     std::uint64_t longBegin = 0;
     const std::string text = longMonthLog(ctrlZAt, &longBegin);
-    const MemoryFile file(text);
+    const MemoryRandomAccessFile file("log", text);
     const std::vector<std::string> expected = plainLines(file);
     const LogIndex index = indexInParts(file, 4096, nullptr, 3);
     ASSERT_EQ(index.segments.size(), 2U);

@@ -446,8 +446,8 @@ TEST(LoadPeriod, LogsReadSideBySideGiveTheTotalsOfOneAtATime) {
     // The last log breaks off with a read error.
     ctx.openLog = [](const std::string& path) -> std::unique_ptr<RandomAccessFile> {
       if (path.back() == '6') {
-        return std::make_unique<MemoryRandomAccessFile>(
-            path, "94/03/25 12:00:00 00:10:00     40 AB 1\n", true);
+        const std::string line = "94/03/25 12:00:00 00:10:00     40 AB 1\n";
+        return std::make_unique<MemoryRandomAccessFile>(path, line, static_cast<long>(line.size()));
       }
       return openRandomAccessFile(path);
     };

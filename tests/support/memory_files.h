@@ -34,19 +34,24 @@ class MemorySource : public ByteSource {
   std::size_t pos_ = 0;
 };
 
-// Bytes read by position, as a log is: reads past the bytes give the end, or a read
-// error. Its identity is that of one unchanging file per path.
+// Bytes read by position, as a log is: reads give the end past the bytes, or a read error
+// from errorFrom on (-1: never). Its identity is that of one unchanging file per path.
 class MemoryRandomAccessFile : public RandomAccessFile {
  public:
-  MemoryRandomAccessFile(const std::string& path, std::string bytes, bool errorAtEnd)
-      : bytes_(std::move(bytes)), errorAtEnd_(errorAtEnd) {
+  MemoryRandomAccessFile(const std::string& path, std::string bytes, long errorFrom = -1)
+      : bytes_(std::move(bytes)), errorFrom_(errorFrom) {
     identity_.device = 1;
     identity_.inode = std::hash<std::string>{}(path);
     identity_.size = bytes_.size();
   }
   long readAt(std::uint64_t offset, char* buffer, std::size_t size) const override {
-    if (offset >= bytes_.size()) return errorAtEnd_ ? -1 : 0;
-    const std::size_t n = std::min<std::size_t>(size, bytes_.size() - offset);
+    std::uint64_t limit = bytes_.size();
+    if (errorFrom_ >= 0) {
+      limit = std::min<std::uint64_t>(limit, static_cast<std::uint64_t>(errorFrom_));
+      if (offset >= limit) return -1;
+    }
+    if (offset >= limit) return 0;
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(size, limit - offset));
     std::memcpy(buffer, bytes_.data() + offset, n);
     return static_cast<long>(n);
   }
@@ -55,7 +60,7 @@ class MemoryRandomAccessFile : public RandomAccessFile {
 
  private:
   std::string bytes_;
-  bool errorAtEnd_;
+  long errorFrom_;
   FileIdentity identity_;
 };
 
@@ -82,8 +87,9 @@ struct MemoryFiles {
       attempts.push_back(path);
       const auto it = files.find(path);
       if (it == files.end()) return nullptr;
-      return std::make_unique<MemoryRandomAccessFile>(path, it->second.bytes,
-                                                      it->second.errorAtEnd);
+      const File& file = it->second;
+      return std::make_unique<MemoryRandomAccessFile>(
+          path, file.bytes, file.errorAtEnd ? static_cast<long>(file.bytes.size()) : -1);
     };
   }
 };
