@@ -11,84 +11,21 @@
 // log is read about once, not once per period, shows against the logs' size; then the
 // periods' wall time, CPU time and peak memory against the single period's. Figures are
 // medians, ratios the median of the ratios run by run.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/time.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "bench_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-double seconds(const timeval& t) {
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
-
-struct RunResult {
-  double seconds = 0;
-  double cpuSeconds = 0;
-  long maxRssKiB = 0;
-  long long readBytes = 0;  // rchar: what the process read through read calls
-  int status = -1;
-};
-
-// The bytes a process that has ended, but is not reaped yet, read.
-long long readChars(pid_t pid) {
-  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-  std::string key;
-  long long value = 0;
-  while (io >> key >> value) {
-    if (key == "rchar:") return value;
-  }
-  return -1;
-}
-
-// Runs a program in a directory with its output to /dev/null and waits for it; its
-// figures are taken before it is reaped.
-RunResult runProcess(const std::vector<std::string>& argv, const std::string& dir) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
-    const int out = open("/dev/null", O_WRONLY);
-    dup2(out, STDOUT_FILENO);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  RunResult result;
-  if (pid < 0) return result;
-  siginfo_t info{};
-  waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  result.readBytes = readChars(pid);
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  result.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  result.maxRssKiB = usage.ru_maxrss;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using bench::median;
+using bench::runProcess;
+using bench::RunResult;
 
 template <class F>
 double medianOf(const std::vector<RunResult>& runs, F f) {
@@ -145,8 +82,7 @@ int main(int argc, char** argv) {
     std::printf("writing the corpus into %s ...\n", dir.c_str());
     std::fflush(stdout);
     if (runProcess({MIBO_GEN_BINARY, "--years=10", "--calls=" + std::to_string(o.calls),
-                    "--today=" + o.today, "--out=" + dir},
-                   "")
+                    "--today=" + o.today, "--out=" + dir})
             .status != 0) {
       std::fprintf(stderr, "mibo-gen failed\n");
       return 1;
@@ -167,7 +103,7 @@ int main(int argc, char** argv) {
   // Every command once before timing, so that all find the files in the cache.
   const std::vector<std::string>* commands[] = {&wc, &history, &single};
   for (const std::vector<std::string>* command : commands) {
-    if (runProcess(*command, dir).status != 0) {
+    if (runProcess(*command, -1, dir).status != 0) {
       std::fprintf(stderr, "%s failed\n", (*command)[0].c_str());
       return 1;
     }
@@ -175,9 +111,9 @@ int main(int argc, char** argv) {
   std::vector<RunResult> counts, many, one;
   std::vector<double> ratioMany, ratioOne, cpuMany, wallToOne, cpuToOne;
   for (int i = 0; i < o.runs; ++i) {
-    counts.push_back(runProcess(wc, dir));
-    many.push_back(runProcess(history, dir));
-    one.push_back(runProcess(single, dir));
+    counts.push_back(runProcess(wc, -1, dir));
+    many.push_back(runProcess(history, -1, dir));
+    one.push_back(runProcess(single, -1, dir));
     ratioMany.push_back(many.back().seconds / counts.back().seconds);
     ratioOne.push_back(one.back().seconds / counts.back().seconds);
     cpuMany.push_back(many.back().cpuSeconds / counts.back().cpuSeconds);

@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "bench_process.h"
 #include "charges/charges.h"
 #include "config/config.h"
 #include "platform/keys.h"
@@ -50,6 +51,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using bench::median;
+using bench::runProcess;
+using bench::RunResult;
+using bench::seconds;
 
 // A clock that always reads the corpus's last day.
 class FixedClock : public mibo::Clock {
@@ -62,49 +67,6 @@ class FixedClock : public mibo::Clock {
  private:
   mibo::CivilDate today_;
 };
-
-// A time of getrusage in seconds.
-double seconds(const timeval& t) {
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
-
-// One child process: its wall time, CPU time and peak resident memory.
-struct RunResult {
-  double seconds = 0;
-  double cpuSeconds = 0;
-  long maxRssKiB = 0;
-  int status = -1;
-};
-
-// Runs a program in a directory (empty: this one) with its output sent to a file
-// descriptor (or /dev/null), and waits for it. fork, not vfork or posix_spawn: the peak
-// memory the kernel reports for the child includes what it held before exec, and a forked
-// child holds only the few pages of this small process it has written to.
-RunResult runProcess(const std::vector<std::string>& argv, int outFd = -1,
-                     const std::string& dir = {}) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
-    if (outFd < 0) outFd = open("/dev/null", O_WRONLY);
-    dup2(outFd, STDOUT_FILENO);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  RunResult result;
-  if (pid < 0) return result;
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  result.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  result.maxRssKiB = usage.ru_maxrss;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
 
 // The child's work: start-up reading and one period loading, then a line of figures.
 int loadOnce(const std::string& dir, mibo::CivilDate today, int readers) {
@@ -209,14 +171,6 @@ std::pair<double, double> timedChange(const std::vector<std::string>& argv) {
 // Parses YYYY-MM-DD.
 bool parseDate(const char* text, mibo::CivilDate& out) {
   return std::sscanf(text, "%4d-%2d-%2d", &out.year, &out.month, &out.day) == 3;
-}
-
-// The median of some figures.
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // One figure of every run.
