@@ -3,11 +3,8 @@
 // prints for that period alone; the single-period tables name their columns by the same
 // paths. The CSV's columns are looked up in the JSON by their names.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -29,14 +26,7 @@ constexpr const char* kToday = "2026-12-20";
 std::string run(const fs::path& dir, const std::string& command, int* status) {
   const std::string line = "cd " + test::shellQuoted(dir.string()) + " && env LANG=C LC_ALL=C " +
                            command + " </dev/null 2>err.txt";
-  std::FILE* pipe = ::popen(line.c_str(), "r");
-  std::string out;
-  char buffer[65536];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  const int rc = ::pclose(pipe);
-  *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-  return out;
+  return test::shellOutput(line, status);
 }
 
 // The fields of RFC 4180 lines (CR LF ends, quotes doubled).

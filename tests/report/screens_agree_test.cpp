@@ -3,9 +3,8 @@
 // detailed telephone charge, the program list, the best ten, the net list (plain and
 // with -F1) and every shown net's detail. Both come from the built program.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -24,14 +23,9 @@ constexpr const char* kToday = "2026-12-10";
 
 // Runs a command in dir; its standard output, and the exit status.
 std::string run(const fs::path& dir, const std::string& command, int* status = nullptr) {
-  const std::string full =
-      "cd " + test::shellQuoted(dir.string()) + " && " + command + " </dev/null 2>/dev/null";
-  const std::string out = test::shellOutput(full);
-  if (status != nullptr) {
-    const int raw = std::system((full + " >/dev/null").c_str());
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  }
-  return out;
+  return test::shellOutput(
+      "cd " + test::shellQuoted(dir.string()) + " && " + command + " </dev/null 2>/dev/null",
+      status);
 }
 
 // The 25 rows of the text screen after the keys, the period stepped back `back` times.

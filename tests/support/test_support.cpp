@@ -1,6 +1,7 @@
 // Shared test helpers.
 #include "support/test_support.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -120,14 +121,16 @@ ScopedEnv::~ScopedEnv() {
   }
 }
 
-std::string shellOutput(const std::string& command) {
+std::string shellOutput(const std::string& command, int* status) {
   std::string output;
+  if (status != nullptr) *status = -1;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return output;
-  char buffer[4096];
+  char buffer[65536];
   std::size_t n = 0;
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  ::pclose(pipe);
+  const int raw = ::pclose(pipe);
+  if (status != nullptr && raw != -1 && WIFEXITED(raw)) *status = WEXITSTATUS(raw);
   return output;
 }
 

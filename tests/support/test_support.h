@@ -81,8 +81,8 @@ class ScopedEnv {
   bool had_ = false;
 };
 
-// Output of a shell command.
-std::string shellOutput(const std::string& command);
+// Output of a shell command, and its exit status when asked (-1 when it did not exit).
+std::string shellOutput(const std::string& command, int* status = nullptr);
 // Single-quotes a word for the shell.
 std::string shellQuoted(const std::string& word);
 // True when a program is on the PATH.
