@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/sjis.h"
 #include "report/text.h"
@@ -44,26 +46,39 @@ void LegendBox(Context& ctx, int column, int row, int colour) {
   ctx.kit.FillBox(kFilledBox, x + 1, y + 3, x + 2 * kCellWidth - 3, y + kCellHeight - 4);
 }
 
-// The legend from column 2 of rows 2 and 3: the telephone total and each net's title.
+// The legend from column 2 of rows 2 and 3: the telephone total and each net's title,
+// each title cut to the widest that lets every colour drawn be named in the two rows.
 void DrawLegend(Context& ctx, const HistoryNets& nets) {
-  const int colour = ctx.config.settings.wordColor;
-  int column = 2;
-  int row = 2;
-  const auto item = [&](int box, const std::string& label) {
-    const int width = std::min(displayWidth(printableUtf8(label)), 16);
-    if (column + 3 + width > kTextColumns && row < 3) {
-      column = 2;
-      ++row;
-    }
-    if (column + 3 + width > kTextColumns) return;
-    LegendBox(ctx, column, row, box);
-    PrintText(ctx, column + 3, row, colour, label, width);
-    column += 3 + width + 2;
-  };
-  item(kTelephoneColour, "電話料金");
+  std::vector<std::pair<int, std::string>> items = {{kTelephoneColour, "電話料金"}};
   for (std::size_t n = 0; n < nets.titles.size() && n < std::size(kChartNetColours); ++n) {
-    item(kChartNetColours[n], nets.titles[n]);
+    items.emplace_back(kChartNetColours[n], printableUtf8(nets.titles[n]));
   }
+  // Lays the items out with labels cut to `widest` columns, drawing them when asked; false
+  // when some item found no room.
+  const auto layOut = [&](int widest, bool draw) {
+    int column = 2;
+    int row = 2;
+    for (const auto& [box, label] : items) {
+      const std::string shown = cutToWidth(label, widest);
+      const int width = displayWidth(shown);
+      if (column + 3 + width > kTextColumns && row < 3) {
+        column = 2;
+        ++row;
+      }
+      if (column + 3 + width > kTextColumns) return false;
+      if (draw) {
+        LegendBox(ctx, column, row, box);
+        PrintText(ctx, column + 3, row, ctx.config.settings.wordColor, shown, width);
+      }
+      column += 3 + width + 2;
+    }
+    return true;
+  };
+  constexpr int kWidest = 16;
+  constexpr int kNarrowest = 4;  // two full-width characters
+  int widest = kWidest;
+  while (widest > kNarrowest && !layOut(widest, false)) --widest;
+  layOut(widest, true);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // and the years, worked out by hand from two periods.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "screen/screen.h"
 #include "support/screen_colours.h"
 #include "support/test_support.h"
@@ -75,6 +77,35 @@ TEST(HistoryChart, EachColumnStandsWhereItsFiguresSay) {
   EXPECT_EQ(g.get(25 * 8 + 5, 24), 12);
   EXPECT_EQ(textAt(ctx.screen, 2, 1, 54), "電話料金とネット課金  1993-12-21 ～ 1994-02-20  2 期間");
   EXPECT_EQ(textAt(ctx.screen, 2, 25, 43), "合計  電話料金 4,000 円   ネット課金 700 円");
+}
+
+TEST(HistoryChart, EveryNetIsNamedInTheLegendItsTitleCutToFit) {
+  Context ctx;
+  ctx.config.settings.wordColor = test::kWordColour;
+  HistoryRows history;
+  // Ten titles of 16 columns need more than two rows. A row holds items from column 2 to 80,
+  // each a box (3 columns), its label and a gap of 2. Cut to 8 columns: the telephone and
+  // five nets in row 2 (the fifth label at columns 70-77), five in row 3; cut to 9 only
+  // four fit after the telephone and five in row 3.
+  for (int n = 1; n <= 10; ++n) {
+    char title[32];
+    std::snprintf(title, sizeof title, "NET%02d-LONG-TITLE", n);
+    history.nets.titles.push_back(title);
+  }
+  history.rows = {row(1994, 1, 1000, std::vector<std::int64_t>(10, 100))};
+  DrawHistoryChart(ctx, history);
+  const GraphicPlane& g = ctx.screen.graphics;
+  EXPECT_EQ(textAt(ctx.screen, 5, 2, 8), "電話料金");
+  const int columns[5] = {15, 28, 41, 54, 67};
+  for (int n = 0; n < 10; ++n) {
+    const int column = n < 5 ? columns[n] : columns[n - 5] - 13;
+    const int textRow = n < 5 ? 2 : 3;
+    char label[16];
+    std::snprintf(label, sizeof label, "NET%02d-LO", n + 1);
+    EXPECT_EQ(textAt(ctx.screen, column + 3, textRow, 8), label) << n;
+    EXPECT_EQ(textAt(ctx.screen, column + 11, textRow, 1), " ") << n;
+    EXPECT_EQ(g.get((column - 1) * 8 + 5, (textRow - 1) * 16 + 8), kChartNetColours[n]) << n;
+  }
 }
 
 }  // namespace
