@@ -3,7 +3,7 @@
 // and the years, worked out by hand from two periods.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <string>
 
 #include "screen/screen.h"
 #include "support/screen_colours.h"
@@ -87,11 +87,9 @@ TEST(HistoryChart, EveryNetIsNamedInTheLegendItsTitleCutToFit) {
   // each a box (3 columns), its label and a gap of 2. Cut to 8 columns: the telephone and
   // five nets in row 2 (the fifth label at columns 70-77), five in row 3; cut to 9 only
   // four fit after the telephone and five in row 3.
-  for (int n = 1; n <= 10; ++n) {
-    char title[32];
-    std::snprintf(title, sizeof title, "NET%02d-LONG-TITLE", n);
-    history.nets.titles.push_back(title);
-  }
+  // "NET01" ... "NET10"
+  const auto net = [](int n) { return (n < 10 ? "NET0" : "NET") + std::to_string(n); };
+  for (int n = 1; n <= 10; ++n) history.nets.titles.push_back(net(n) + "-LONG-TITLE");
   history.rows = {row(1994, 1, 1000, std::vector<std::int64_t>(10, 100))};
   DrawHistoryChart(ctx, history);
   const GraphicPlane& g = ctx.screen.graphics;
@@ -100,9 +98,7 @@ TEST(HistoryChart, EveryNetIsNamedInTheLegendItsTitleCutToFit) {
   for (int n = 0; n < 10; ++n) {
     const int column = n < 5 ? columns[n] : columns[n - 5] - 13;
     const int textRow = n < 5 ? 2 : 3;
-    char label[16];
-    std::snprintf(label, sizeof label, "NET%02d-LO", n + 1);
-    EXPECT_EQ(textAt(ctx.screen, column + 3, textRow, 8), label) << n;
+    EXPECT_EQ(textAt(ctx.screen, column + 3, textRow, 8), net(n + 1) + "-LO") << n;
     EXPECT_EQ(textAt(ctx.screen, column + 11, textRow, 1), " ") << n;
     EXPECT_EQ(g.get((column - 1) * 8 + 5, (textRow - 1) * 16 + 8), kChartNetColours[n]) << n;
   }
