@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -73,6 +75,22 @@ inline RunResult runProcess(const std::vector<std::string>& argv, int outFd = -1
   result.maxRssKiB = usage.ru_maxrss;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+// The yardstick: `wc -l` over a corpus's logs, in a fixed order, and their size.
+struct Yardstick {
+  std::vector<std::string> command;
+  std::uintmax_t bytes = 0;
+};
+inline Yardstick wcOverLogs(const std::string& corpus) {
+  Yardstick y{{"wc", "-l"}, 0};
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(corpus) / "logs")) {
+    y.command.push_back(entry.path().string());
+    y.bytes += entry.file_size();
+  }
+  std::sort(y.command.begin() + 2, y.command.end());
+  return y;
 }
 
 inline double median(std::vector<double> values) {

@@ -88,13 +88,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::vector<std::string> wc = {"wc", "-l"};
-  std::uintmax_t bytes = 0;
-  for (const auto& entry : fs::directory_iterator(fs::path(dir) / "logs")) {
-    wc.push_back(entry.path().string());
-    bytes += entry.file_size();
-  }
-  std::sort(wc.begin() + 2, wc.end());
+  const auto [wc, bytes] = bench::wcOverLogs(dir);
   const std::vector<std::string> history = {o.mibo, "--today=" + o.today, "--report=csv",
                                             "--period=-" + std::to_string(o.periods - 1) + "..0"};
   const std::vector<std::string> single = {o.mibo, "--today=" + o.today, "--report=csv"};

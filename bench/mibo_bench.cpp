@@ -253,13 +253,7 @@ bool benchCorpus(const Options& o, long calls, const std::string& self) {
       return false;
     }
   }
-  std::vector<std::string> wc = {"wc", "-l"};
-  std::uintmax_t bytes = 0;
-  for (const auto& entry : fs::directory_iterator(fs::path(dir) / "logs")) {
-    wc.push_back(entry.path().string());
-    bytes += entry.file_size();
-  }
-  std::sort(wc.begin() + 2, wc.end());
+  const auto [wc, bytes] = bench::wcOverLogs(dir);
   const std::vector<std::string> load = {self, "--child", "--dir=" + dir, "--today=" + o.today};
   std::vector<std::string> loadAlone = load;
   loadAlone.push_back("--readers=1");

@@ -156,10 +156,6 @@ class JsonHistory : public HistoryWriter {
   std::vector<std::pair<int, std::string>> nets_;
 };
 
-std::string optionalNumber(const std::optional<std::int64_t>& value) {
-  return value ? std::to_string(*value) : std::string();
-}
-
 // Program names in a header, each once: a name met again gets its place (TERM (2)).
 std::vector<std::string> uniqueNames(const std::vector<std::string>& names) {
   std::vector<std::string> out;
@@ -188,7 +184,7 @@ class CsvHistory : public HistoryWriter {
                                   std::to_string(r.period.periodDays),
                                   std::to_string(r.period.elapsedDays),
                                   std::to_string(t.total),
-                                  optionalNumber(t.forecast),
+                                  csvNumber(t.forecast),
                                   std::to_string(t.previousTotal),
                                   csvPercent(t.ratioToPrevious),
                                   std::to_string(t.target),
@@ -198,7 +194,7 @@ class CsvHistory : public HistoryWriter {
                                   csvPercent(t.lateNightShare),
                                   std::to_string(t.perDay),
                                   std::to_string(t.teleJaws),
-                                  optionalNumber(t.teleJawsForecast),
+                                  csvNumber(t.teleJawsForecast),
                                   std::to_string(t.baseFee),
                                   std::to_string(t.dialCharge),
                                   std::to_string(t.subtotal),

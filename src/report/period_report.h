@@ -140,6 +140,8 @@ std::string reportCsv(const PeriodReport& report, CsvTable table = CsvTable::Day
 std::string csvField(const std::string& text);
 // A CSV row of fields, ending in CR LF.
 std::string csvRow(const std::vector<std::string>& fields);
+// A figure that may be missing: empty for none.
+std::string csvNumber(const std::optional<std::int64_t>& value);
 // Tenths of a percent as the JSON writes them, with one decimal ("12.5"); empty for none.
 std::string csvPercent(const std::optional<std::int32_t>& tenths);
 // A plain summary for a mail, UTF-8, at most 80 columns wide.

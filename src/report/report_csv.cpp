@@ -11,10 +11,6 @@ namespace mibo {
 
 namespace {
 
-std::string number(const std::optional<std::int64_t>& value) {
-  return value ? std::to_string(*value) : std::string();
-}
-
 // A date as one number, for looking days up.
 long dateKey(const ReportDate& d) {
   return (static_cast<long>(d.year) * 100 + d.month) * 100 + d.day;
@@ -30,10 +26,11 @@ std::string daysTable(const PeriodReport& report) {
   }
   std::string out = csvRow(header);
   for (const DayReport& day : report.days) {
-    std::vector<std::string> fields = {isoDate(day.date), number(day.charge), number(day.seconds)};
+    std::vector<std::string> fields = {isoDate(day.date), csvNumber(day.charge),
+                                       csvNumber(day.seconds)};
     for (const auto& fees : netFees) {
       const auto it = fees.find(dateKey(day.date));
-      fields.push_back(it != fees.end() ? number(it->second) : std::string());
+      fields.push_back(it != fees.end() ? csvNumber(it->second) : std::string());
     }
     out += csvRow(fields);
   }
@@ -89,8 +86,8 @@ std::string netsTable(const PeriodReport& report) {
                    std::to_string(n.listAmountWithTax),
                    std::to_string(n.feeMin),
                    n.minuteTiers ? "true" : "false",
-                   number(n.forecast),
-                   number(n.minutesForecast),
+                   csvNumber(n.forecast),
+                   csvNumber(n.minutesForecast),
                    csvPercent(n.ratioToPrevious),
                    std::to_string(n.target),
                    csvPercent(n.ratioToTarget),
@@ -120,6 +117,10 @@ std::string csvRow(const std::vector<std::string>& fields) {
   std::string out;
   for (std::size_t i = 0; i < fields.size(); ++i) out += (i > 0 ? "," : "") + csvField(fields[i]);
   return out + "\r\n";
+}
+
+std::string csvNumber(const std::optional<std::int64_t>& value) {
+  return value ? std::to_string(*value) : std::string();
 }
 
 std::string csvPercent(const std::optional<std::int32_t>& tenths) {
