@@ -65,7 +65,7 @@ class TmuxSession {
  public:
   // Starts the server and its shell in the directory.
   explicit TmuxSession(const test::TempDir& dir)
-      : socket_("mibo-terminal-test-" + std::to_string(::getpid())),
+      : socket_(test::uniqueName("mibo-terminal-test")),
         config_(dir.write("tmux.conf", "set -g status off\nset -g history-limit 0\n")) {
     const std::string shell = "env PS1='$ ' LANG=C.UTF-8 LC_ALL=C.UTF-8 sh";
     tmux("new-session -d -s t -x 80 -y 25 -c " + shellQuoted(dir.path().string()) + " " +

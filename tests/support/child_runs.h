@@ -254,15 +254,24 @@ class Tmux {
   // Starts the session in dir with the command, at the size given.
   Tmux(const std::filesystem::path& dir, const std::string& name, const std::string& command,
        int columns = 80, int rows = 25)
-      : socket_("mibo-" + name + "-" + std::to_string(::getpid())),
+      : socket_(test::uniqueName("mibo-" + name)),
         config_((dir / ("tmux-" + name + ".conf")).string()) {
     writeBytes(config_,
                "set -g status off\nset -g history-limit 0\nset -g remain-on-exit on\n"
                "set -g default-terminal screen\n");
     run("new-session -d -s t -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
         " -c " + shellQuoted(dir.string()) + " " + shellQuoted(command));
+    socketPath_ = paneValue("socket_path");
   }
-  ~Tmux() { run("kill-server"); }
+  // Ends the server and removes its socket, which tmux may leave behind.
+  ~Tmux() {
+    run("kill-server");
+    if (!socketPath_.empty() && socketPath_.front() == '/' &&
+        socketPath_.find(socket_) != std::string::npos) {
+      std::error_code ignored;
+      std::filesystem::remove(socketPath_, ignored);
+    }
+  }
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
 
@@ -302,6 +311,7 @@ class Tmux {
  private:
   std::string socket_;
   std::string config_;
+  std::string socketPath_;
 };
 
 }  // namespace mibo::hostile

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -132,6 +133,11 @@ std::string shellOutput(const std::string& command, int* status) {
   const int raw = ::pclose(pipe);
   if (status != nullptr && raw != -1 && WIFEXITED(raw)) *status = WEXITSTATUS(raw);
   return output;
+}
+
+std::string uniqueName(const std::string& prefix) {
+  static std::atomic<unsigned> count{0};
+  return prefix + "-" + std::to_string(::getpid()) + "-" + std::to_string(++count);
 }
 
 std::string shellQuoted(const std::string& word) {

@@ -83,6 +83,9 @@ class ScopedEnv {
 
 // Output of a shell command, and its exit status when asked (-1 when it did not exit).
 std::string shellOutput(const std::string& command, int* status = nullptr);
+// A name no other call in any process gets: the prefix, the process id and a count. A tmux
+// socket needs one, since a killed server may still answer on its old name.
+std::string uniqueName(const std::string& prefix);
 // Single-quotes a word for the shell.
 std::string shellQuoted(const std::string& word);
 // True when a program is on the PATH.
